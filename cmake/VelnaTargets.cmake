@@ -1,0 +1,39 @@
+# Warning flags, kept in one place and applied per target.
+set(VELNA_WARNINGS -Wall -Wextra -Wpedantic)
+if(VELNA_WERROR)
+  list(APPEND VELNA_WARNINGS -Werror)
+endif()
+
+set(VELNA_SANITIZER_FLAGS)
+if(VELNA_SANITIZE)
+  set(VELNA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+endif()
+
+# velna_target(<target>): the house settings of every target of ours.
+function(velna_target target)
+  target_compile_options(${target} PRIVATE ${VELNA_WARNINGS} ${VELNA_SANITIZER_FLAGS})
+  target_link_options(${target} PRIVATE ${VELNA_SANITIZER_FLAGS})
+  # CP932 bytes never become text by accident.
+  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_BYTEARRAY QT_NO_CAST_TO_ASCII)
+endfunction()
+
+# velna_library(<name> SOURCES ... [PUBLIC_LIBS ...]): a static library of one src/ folder.
+function(velna_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS})
+  velna_target(${name})
+endfunction()
+
+# velna_test(<name> SOURCES ... LIBS ... [GUI]): one GoogleTest executable, registered with CTest.
+# GUI tests run on Qt's offscreen platform and never read the developer's own configuration.
+function(velna_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE VELNA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  velna_target(${name})
+  set(env "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;HOME=${CMAKE_BINARY_DIR}/test-home")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+endfunction()

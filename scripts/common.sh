@@ -1,0 +1,40 @@
+# Shared by the set-up scripts: installs the Debian packages the project needs when they are missing.
+# Usage: . scripts/common.sh; velna_install_packages pkg...
+
+velna_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Packages to build the program and run it.
+VELNA_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-dev
+  fonts-ipafont-gothic fonts-ipafont-mincho)
+# Further packages the tests, benchmarks and fuzz targets need.
+VELNA_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev emf2svg)
+
+velna_install_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo=(sudo)
+    else
+      echo "error: these Debian packages are missing: ${missing[*]}" >&2
+      echo "error: install them as root (apt-get install ${missing[*]}), or install sudo." >&2
+      return 1
+    fi
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q || return 1
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" || return 1
+}
+
+# velna_build <build dir> [cmake args...]: configures and builds.
+velna_build() {
+  local dir=$1; shift
+  cmake -S "$velna_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${VELNA_BUILD_TYPE:-RelWithDebInfo}" "$@" || return 1
+  cmake --build "$dir" -j "$(nproc)" || return 1
+}

@@ -1,0 +1,76 @@
+// The series of a chart: line series (map lines) and point series (plotted records).
+// Points are kept in flat arrays; adding a point allocates only when an array grows.
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <vector>
+
+#include "chart/mark.h"
+
+namespace velna {
+
+// Reserve step of the value lists, in points.
+inline std::size_t TeeDefaultCapacity = 64000;
+
+class Series {
+ public:
+  explicit Series(QString name) : name_(std::move(name)) {}
+  virtual ~Series() = default;
+  const QString& Name() const { return name_; }
+
+  bool Active = true;  // an inactive series is not drawn
+
+  std::size_t Count() const { return x_.size(); }
+  double X(std::size_t i) const { return x_[i]; }
+  double Y(std::size_t i) const { return y_[i]; }
+  Colour PointColor(std::size_t i) const { return colour_[i]; }
+
+  void Clear();
+
+ protected:
+  void Add(double x, double y, Colour colour);
+  std::vector<double> x_;
+  std::vector<double> y_;
+  std::vector<Colour> colour_;
+
+ private:
+  QString name_;
+};
+
+// A line from point to point in the order added; a null point breaks it.
+class LineSeries : public Series {
+ public:
+  using Series::Series;
+
+  void AddXY(double x, double y, Colour colour) { Add(x, y, colour); null_.push_back(false); }
+  void AddNull();
+  bool IsNull(std::size_t i) const { return null_[i]; }
+  void Clear();
+
+  // Line pen: each segment is drawn in the colour of the point it runs to.
+  int PenWidth = 1;
+  bool PenMask = false;       // mask mode (AND with what lies beneath)
+  bool PenSmallDots = false;  // every other pixel
+  bool PointDots = false;     // also a one-pixel dot in the point's colour at every point
+
+ private:
+  std::vector<bool> null_;
+};
+
+// A mark at every point. The pointer (shape, size, colours) is the series' own; every point
+// also carries a colour, in which the line-only shapes are drawn.
+class PointSeries : public Series {
+ public:
+  using Series::Series;
+
+  void AddXY(double x, double y, Colour colour) { Add(x, y, colour); }
+
+  PointerStyle Style = PointerStyle::Rectangle;
+  int HorizSize = 3;
+  int VertSize = 3;
+  Colour FillColor = 0xFF0000;
+  Colour RimColor = 0;
+};
+
+}  // namespace velna

@@ -1,0 +1,38 @@
+// Japanese regional grid-square codes: the first-, second- and third-order squares and the
+// half squares of JIS X 0410, and the double and fivefold squares. Texts are CP932 bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velna {
+
+// The elevation, in metres, given to a record that carries none.
+inline constexpr double NoElevation = 8888.0;
+
+// The drawing range, decimal degrees; all four edges inclusive.
+struct DrawingRange {
+  double LonWest = 0;
+  double LatSouth = 0;
+  double LonEast = 0;
+  double LatNorth = 0;
+};
+
+// South-west corner (southWest true) or north-east corner of the square a code names
+// (4, 6 or 8 digits; other lengths give the south-west corner either way).
+// Returns false on a code that does not convert; lon and lat are then left unchanged.
+bool GridCodeToCorner(std::string_view code, bool southWest, double& lon, double& lat);
+
+// One code record (code, optional "N", optional "." and elevation code in hundreds of
+// metres) to the plotted point for the precision gridSize (0, 1, 2, 5, 10, 12). Returns true
+// when a point was produced and lies inside range. elevation is written before any failure
+// is reported; lon and lat whenever the code has at least 6 digits. A malformed digit throws
+// ConvertError. Codes of 11 or more digits are rejected.
+bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& range,
+                     double& lon, double& lat, double& elevation);
+
+// The standard (third-order, 8-digit for Japan) grid-square code of the square holding the
+// point, as shown in the pointer read-out.
+std::string GridCodeAtPoint(double lat, double lon);
+
+}  // namespace velna

@@ -1,0 +1,22 @@
+// File names and folders.
+#pragma once
+
+#include <QString>
+
+namespace velna {
+
+QString ExecutablePath();                                // full path of the running program
+QString ChangeFileExt(const QString& path, const QString& ext);  // ext with its ".", or empty
+QString ExtractFileName(const QString& path);           // name without folder
+QString ExtractFileDir(const QString& path);            // folder without the trailing "/"
+QString ExtractFileExt(const QString& path);            // ".ini", or empty
+
+// The folder of the settings file beside the executable: the executable's folder when it
+// can be written, else the user's configuration folder (created when missing).
+QString SettingsFolder();
+// The settings file beside the executable: <SettingsFolder()>/<executable name>.ini.
+QString DefaultSettingsPath();
+// A bare file name (no folder) is resolved in SettingsFolder(); any other path is kept.
+QString ResolveSettingsPath(const QString& name);
+
+}  // namespace velna
