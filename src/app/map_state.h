@@ -10,7 +10,14 @@
 #include "chart/mark.h"
 #include "geo/grid_code.h"
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
 namespace velna {
+
+class PointSeries;
 
 // The mark of one legend category.
 struct CategoryMark {
@@ -81,5 +88,19 @@ struct MapState {
 
   DrawingRange Range() const { return {LonWest, LatSouth, LonEast, LatNorth}; }
 };
+
+// For each legend category: its point series in the three views and its five legend-editor
+// controls (null until the legend editor exists). Rows 1..6; row 0 is not used.
+struct CategoryRow {
+  PointSeries* H = nullptr;  // horizontal map
+  PointSeries* W = nullptr;  // west-east profile
+  PointSeries* S = nullptr;  // south-north profile
+  QComboBox* CBoxMark = nullptr;
+  QComboBox* CBoxSize = nullptr;
+  QLabel* MrkColor = nullptr;
+  QCheckBox* MarkRim = nullptr;
+  QLineEdit* EditLegName = nullptr;
+};
+using CategoryTable = std::array<CategoryRow, MaxCategories + 1>;
 
 }  // namespace velna
