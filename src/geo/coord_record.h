@@ -6,10 +6,13 @@
 namespace velna {
 
 // Reads a record that contains a ",". With gridSize 1, 2, 5, 10 or 12 the point moves to the
-// centre of the square of that size holding it and the elevation to the middle of its
-// hundred-metre band. No range test. A field that does not convert throws ConvertError; a
-// record whose second comma stands within the first three characters after the first is
-// rejected (returns false) without touching the outputs' meaning for plotting.
+// centre of the square of that size holding it; with any gridSize above 0 a given elevation
+// moves to the middle of its hundred-metre band. A record without third field gets
+// NoElevation. Only 40 characters of the second and third fields are read. No range test.
+// A field that does not convert throws ConvertError (so does a record without a comma, or
+// with four fields). Returns false, leaving lat, lon and elevation unchanged, for a record
+// whose second comma stands within the first three characters after the first (e.g.
+// "35.5,,100"), and when a value is too large for the snapping arithmetic.
 bool CoordRecordToPoint(std::string_view record, int gridSize, double& lat, double& lon,
                         double& elevation);
 

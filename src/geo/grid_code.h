@@ -26,13 +26,16 @@ bool GridCodeToCorner(std::string_view code, bool southWest, double& lon, double
 // One code record (code, optional "N", optional "." and elevation code in hundreds of
 // metres) to the plotted point for the precision gridSize (0, 1, 2, 5, 10, 12). Returns true
 // when a point was produced and lies inside range. elevation is written before any failure
-// is reported; lon and lat whenever the code has at least 6 digits. A malformed digit throws
-// ConvertError. Codes of 11 or more digits are rejected.
-bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& range,
-                     double& lon, double& lat, double& elevation);
+// is reported; lon and lat whenever the code has at least 6 digits. A malformed digit (or a
+// "." with no digit behind it) throws ConvertError. Codes of 11 or more digits (after the
+// letter and suffix are removed) are rejected: false, with lon and lat at the south-west
+// corner of the second-order square.
+bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& range, double& lon,
+                     double& lat, double& elevation);
 
 // The standard (third-order, 8-digit for Japan) grid-square code of the square holding the
-// point, as shown in the pointer read-out.
+// point, as shown in the pointer read-out. Each part is written without leading zeros, so a
+// point south of 6.67 degrees gives seven digits. Empty for a point that is not finite.
 std::string GridCodeAtPoint(double lat, double lon);
 
 }  // namespace velna

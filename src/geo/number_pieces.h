@@ -1,0 +1,63 @@
+// Small helpers shared by the geographic conversions (not part of the public interface).
+#pragma once
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/convert.h"
+
+namespace velna::geo_detail {
+
+inline bool IsAsciiDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A piece of one or two characters converted as a decimal integer. Plain digits (the common
+// case) are read here; anything else goes to StrToInt, which accepts blanks and a sign or
+// throws ConvertError exactly as the platform defines.
+inline int ShortPieceToInt(std::string_view piece) {
+  if (piece.size() == 1 && IsAsciiDigit(piece[0])) return piece[0] - '0';
+  if (piece.size() == 2 && IsAsciiDigit(piece[0]) && IsAsciiDigit(piece[1]))
+    return (piece[0] - '0') * 10 + (piece[1] - '0');
+  return StrToInt(piece);
+}
+
+// The same piece converted as a decimal floating-point number (StrToFloat's rules).
+inline double ShortPieceToFloat(std::string_view piece) {
+  if (piece.size() == 1 && IsAsciiDigit(piece[0])) return piece[0] - '0';
+  if (piece.size() == 2 && IsAsciiDigit(piece[0]) && IsAsciiDigit(piece[1]))
+    return (piece[0] - '0') * 10 + (piece[1] - '0');
+  return StrToFloat(piece);
+}
+
+// Truncation toward zero into a 64-bit integer, or nothing when the value does not fit
+// (too large, infinite, not a number). The range is checked before the cast, which would
+// otherwise be undefined.
+inline std::optional<std::int64_t> TruncToInt64(long double x) {
+  // 2^63 is exactly representable; every value strictly inside (-2^63 - 1, 2^63) truncates
+  // into range.
+  constexpr long double kLimit = 9223372036854775808.0L;
+  if (!(x > -kLimit - 1.0L && x < kLimit)) return std::nullopt;
+  return static_cast<std::int64_t>(x);
+}
+
+// Appends a value that has already been truncated to a whole number as a decimal integer
+// without leading zeros. Values beyond the 64-bit range are still written in full; a value
+// that is not finite writes nothing.
+inline void AppendWholeNumber(std::string& out, double whole) {
+  if (auto i = TruncToInt64(whole)) {
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, *i);
+    out.append(buf, res.ptr);
+  } else if (std::isfinite(whole)) {
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, whole, std::chars_format::fixed, 0);
+    out.append(buf, res.ptr);
+  }
+}
+
+}  // namespace velna::geo_detail
