@@ -132,8 +132,13 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
   lon = x;
 
   // Longer codes would take their seventh and eighth digits for something else and land away
-  // from the square they name.
-  if (n > 10) return false;
+  // from the square they name, so they are rejected. Blanks after a 10-digit code are not
+  // digits and do no harm: the code is read as the 10-digit code it is.
+  if (n > 10) {
+    for (std::size_t i = 10; i < n; ++i)
+      if (text[i] != ' ') return false;
+    n = 10;
+  }
 
   switch (gridSize) {
     case 10:
@@ -200,6 +205,7 @@ std::string GridCodeAtPoint(double lat, double lon) {
   // The marked steps are rounded to double; the products by ten are exact in long double
   // (a double's fraction times ten needs at most 57 bits), so their truncation never rounds
   // up into the next digit.
+  if (!std::isfinite(lat) || !std::isfinite(lon)) return std::string();
   const double a = lat * 1.5;
   const double p = std::trunc(a);
   const double b = (a - p) * 8;

@@ -29,7 +29,7 @@ bool GridCodeToCorner(std::string_view code, bool southWest, double& lon, double
 // is reported; lon and lat whenever the code has at least 6 digits. A malformed digit (or a
 // "." with no digit behind it) throws ConvertError. Codes of 11 or more digits (after the
 // letter and suffix are removed) are rejected: false, with lon and lat at the south-west
-// corner of the second-order square.
+// corner of the second-order square; blanks after a 10-digit code are ignored.
 bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& range, double& lon,
                      double& lat, double& elevation);
 

@@ -1,0 +1,153 @@
+#include "geo/coord_record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "geo/grid_code.h"
+#include "platform/convert.h"
+
+namespace velna {
+namespace {
+
+constexpr double kTol = 1e-9;
+
+struct CoordCase {
+  std::string record;
+  int gridSize;
+  double lat, lon, elevation;
+};
+
+void CheckPoint(const CoordCase& c) {
+  SCOPED_TRACE(c.record + " GridSize " + std::to_string(c.gridSize));
+  double lat = -1, lon = -1, elevation = -1;
+  ASSERT_TRUE(CoordRecordToPoint(c.record, c.gridSize, lat, lon, elevation));
+  EXPECT_NEAR(lat, c.lat, kTol);
+  EXPECT_NEAR(lon, c.lon, kTol);
+  EXPECT_EQ(elevation, c.elevation);
+}
+
+TEST(CoordRecordToPoint, SnapsToTheCentreOfEachSquareSize) {
+  const CoordCase cases[] = {
+      {"35.6812,139.7671", 0, 35.6812, 139.7671, NoElevation},
+      {"35.6812,139.7671", 1, 35.675 + 1.0 / 240, 139.76875, NoElevation},
+      {"35.6812,139.7671", 2, 35.675, 139.7625, NoElevation},
+      {"35.6812,139.7671", 5, 35.6875, 139.78125, NoElevation},
+      {"35.6812,139.7671", 10, 35.708333333333333, 139.8125, NoElevation},
+      {"35.6812,139.7671", 12, 35.68125, 139.765625, NoElevation},
+      {"35.6812,139.7671", 3, 35.6812, 139.7671, NoElevation},  // no square of its own
+      {"35.5,139.25", 0, 35.5, 139.25, NoElevation},
+      {"35.5,139.25", 1, 35.5 + 1.0 / 240, 139.25625, NoElevation},
+      // Stored just below the edge of 35 deg 00'30": the square below.
+      {"35.0083333333,139.25", 1, 35.0 + 1.0 / 240, 139.25625, NoElevation},
+      // Blanks, signs and exponents as the decimal conversion takes them.
+      {" 35.5 , 1.3925e2 ", 0, 35.5, 139.25, NoElevation},
+      // No range test: anywhere is a point.
+      {"-89.5,-170.25", 0, -89.5, -170.25, NoElevation},
+  };
+  for (const auto& c : cases) CheckPoint(c);
+}
+
+TEST(CoordRecordToPoint, SnapsToTheSameSquaresAsTheGridCodes) {
+  // A position inside the standard square 53394512 lands where that code lands.
+  for (int gridSize : {1, 2, 5, 10}) {
+    SCOPED_TRACE(gridSize);
+    double lat, lon, elevation, codeLon, codeLat;
+    ASSERT_TRUE(CoordRecordToPoint("35.6772,139.6571", gridSize, lat, lon, elevation));
+    ASSERT_TRUE(GridCodeToPoint("53394512", gridSize, DrawingRange{120, 20, 155, 46}, codeLon,
+                                codeLat, elevation));
+    EXPECT_NEAR(lat, codeLat, kTol);
+    EXPECT_NEAR(lon, codeLon, kTol);
+  }
+}
+
+TEST(CoordRecordToPoint, ElevationInTheMiddleOfItsBandWithAnyPrecision) {
+  const CoordCase cases[] = {
+      {"35.5,139.25,1234", 0, 35.5, 139.25, 1234},
+      {"35.5,139.25,1234", 1, 35.5 + 1.0 / 240, 139.25625, 1250},
+      {"35.5,139.25,1234", 3, 35.5, 139.25, 1250},
+      {"35.5,139.25,1234", -1, 35.5, 139.25, 1234},
+      {"35.5,139.25,99", 10, 35.5 + 1.0 / 24, 139.25 + 1.0 / 16, 50},
+      {"35.5,139.25,-150", 2, 35.5 + 1.0 / 120, 139.25 + 1.0 / 80, -50},  // toward zero
+      {"35.5,139.25,-30", 2, 35.5 + 1.0 / 120, 139.25 + 1.0 / 80, 50},
+      {"35.5,139.25,1200", 12, 35.5 + 1.0 / 480, 139.25 + 1.0 / 320, 1250},
+      {"35.5,139.25,1e300", 0, 35.5, 139.25, 1e300},
+      {"35.5,123,100", 0, 35.5, 123, 100},  // a three-character longitude
+  };
+  for (const auto& c : cases) CheckPoint(c);
+}
+
+TEST(CoordRecordToPoint, OnlyFortyCharactersOfTheLaterFieldsAreRead) {
+  // The blanks are trailing blanks of a field; the letter beyond the 40th is never seen.
+  CheckPoint({"35.5,139.25" + std::string(34, ' ') + "x", 0, 35.5, 139.25, NoElevation});
+  CheckPoint({"35.5,139.25,1234" + std::string(36, ' ') + "x", 0, 35.5, 139.25, 1234});
+  // A comma beyond the 40th character separates nothing: the third field is never read.
+  CheckPoint({"35.5,139.25" + std::string(34, ' ') + ",1234", 1, 35.5 + 1.0 / 240, 139.25625,
+              NoElevation});
+}
+
+TEST(CoordRecordToPoint, FieldThatDoesNotConvertRaisesTheDecimalError) {
+  const std::string cases[] = {
+      "abc,139.25",
+      ",139.25",
+      "   ,139.25",
+      "35.5,abc",
+      "35.5,",
+      "35.5,139.25,",
+      "35.5,139.25,x",
+      "35.5,139.25,1200,note",  // four fields: the third still holds a comma
+      "1e400,139.25",
+      "35.5,139.25,1e400",
+      "35.5,\x82\x50\x82\x52\x82\x58",
+      std::string("35.5\0,139", 9),
+      "35.5",  // no comma at all
+      "",
+      std::string(1 << 20, '5') + "x,139",
+  };
+  for (const auto& record : cases) {
+    SCOPED_TRACE(record.substr(0, 40));
+    for (int gridSize : {0, 1}) {
+      double lat = 0, lon = 0, elevation = 0;
+      try {
+        CoordRecordToPoint(record, gridSize, lat, lon, elevation);
+        ADD_FAILURE() << "no error";
+      } catch (const ConvertError& e) {
+        EXPECT_EQ(e.GetKind(), ConvertError::Kind::Float);
+      }
+    }
+  }
+}
+
+TEST(CoordRecordToPoint, FailuresLeaveNothingToPlot) {
+  const struct {
+    const char* record;
+    int gridSize;
+  } cases[] = {
+      // A longitude field of fewer than three characters before a third field.
+      {"35.5,,100", 0},
+      {"35.5,1,100", 1},
+      {"35.5,12,100", 12},
+      {"35.5,,", 0},
+      // Too large for the snapping arithmetic.
+      {"1e300,139.25", 1},
+      {"35.5,-1e300", 2},
+      {"9.3e18,139.25", 5},
+      {"35.5,139.25,1e300", 1},
+      {"35.5,139.25,-1e19", 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    double lat = 1.5, lon = 2.5, elevation = 3.5;
+    EXPECT_FALSE(CoordRecordToPoint(c.record, c.gridSize, lat, lon, elevation));
+    EXPECT_EQ(lat, 1.5);
+    EXPECT_EQ(lon, 2.5);
+    EXPECT_EQ(elevation, 3.5);
+  }
+  // Large values that still fit the integer arithmetic snap as any other.
+  double lat, lon, elevation;
+  EXPECT_TRUE(CoordRecordToPoint("9.2e18,139.25,9e16", 1, lat, lon, elevation));
+  EXPECT_EQ(elevation, 9e16 + 50);
+}
+
+}  // namespace
+}  // namespace velna
