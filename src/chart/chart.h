@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QImage>
+#include <QLine>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -26,11 +29,23 @@ class Chart : public QWidget {
   Axis RightAxis;
   Axis TopAxis;
 
-  QString TitleText;            // first line of the title
+  QString TitleText;  // first line of the title
   bool TitleVisible = true;
   QFont TitleFont;
-  bool AxesVisible = true;      // false: a chart without axes (the corner chart)
-  QFont LegendFont;             // the font the legends take their names in
+  Colour TitleColor = 0;
+
+  // Background of the whole target rectangle, filled first unless BackTransparent.
+  Colour BackColor = 0xFFFFFF;
+  bool BackTransparent = false;
+
+  // Margins between the target rectangle and the chart's contents, in per cent of the
+  // target's width (left, right) and height (top, bottom), each rounded to a pixel.
+  int MarginLeft = 3;
+  int MarginTop = 4;
+  int MarginRight = 3;
+  int MarginBottom = 4;
+  bool AxesVisible = true;  // false: a chart without axes (the corner chart)
+  QFont LegendFont;         // the font the legends take their names in
   Colour LegendFontColor = 0;
 
   // Series are drawn in the order they were added; the chart owns them.
@@ -38,23 +53,35 @@ class Chart : public QWidget {
   PointSeries* AddPointSeries(const QString& name);
   const std::vector<std::unique_ptr<Series>>& AllSeries() const { return series_; }
 
-  // Lays the chart out inside target (margins, title, axes, grid, series) in the painter's
-  // coordinates, then calls OnAfterDraw with the painter in this state: pen black, width 1,
-  // solid; brush white, solid; text background transparent.
+  // Lays the chart out inside target (background, margins, title, minor and major grid, axis
+  // lines, ticks, labels, then the series in the order added, clipped to the plot area) in the
+  // painter's coordinates, and remembers that mapping in the axes (IStartPos / IEndPos), so
+  // CalcXPosValue and the like answer for this surface until the next Draw. Then calls
+  // OnAfterDraw with the painter in this state: pen black, width 1, solid; brush white,
+  // solid; text background transparent; no clip beyond the caller's; the caller's font.
+  // Antialiasing is off throughout. The painter's own state is restored on return.
   void Draw(QPainter& painter, const QRect& target);
+
+  Axis& GetAxis(AxisSide side);
+  const Axis& GetAxis(AxisSide side) const;
+
+  // The plot area of the last Draw (where series are clipped), in that painter's coordinates.
+  QRect PlotRect() const { return plotRect_; }
 
   // Value -> pixel on the bottom / left axis, in the coordinates of the surface last drawn.
   int CalcXPosValue(double value) const { return BottomAxis.CalcPosValue(value); }
   int CalcYPosValue(double value) const { return LeftAxis.CalcPosValue(value); }
 
-  // Hooks. OnGetAxisLabel may rewrite the text of every label.
+  // Hooks. OnGetAxisLabel may rewrite the text of every label drawn (it sees the text as
+  // formatted with AxisValuesFormat; the effective-step rule measures the formatted text).
   std::function<void(const Axis& axis, QString& text)> OnGetAxisLabel;
   std::function<void(QPainter& painter)> OnAfterDraw;
 
-  // The chart drawn into a white bitmap of its client size.
+  // The chart drawn into a white bitmap (RGB32, opaque) of its client size.
   QImage CopyBitmap();
 
  signals:
+  // x, y: the pixel under the pointer in widget coordinates.
   void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
   void DoubleClicked();
 
@@ -64,7 +91,18 @@ class Chart : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  void DrawLineSeries(QPainter& painter, const LineSeries& series, bool rasterOps);
+  void DrawPointSeries(QPainter& painter, const PointSeries& series);
+
   std::vector<std::unique_ptr<Series>> series_;
+  QRect plotRect_;
+  QImage screenBuffer_;       // the off-screen buffer the widget paints through
+  std::vector<QLine> lines_;  // reused by the line series, so a frame allocates nothing
+  std::vector<QPoint> dots_;
 };
+
+// Draws text with its top-left corner at (x, y) in the painter's font and pen colour (the
+// overlays' way of placing text; QPainter::drawText(x, y, ...) takes the baseline).
+void DrawTextTopLeft(QPainter& painter, int x, int y, const QString& text);
 
 }  // namespace velna

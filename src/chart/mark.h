@@ -11,14 +11,16 @@ namespace velna {
 // A colour as the program stores it: red + 256 * green + 65536 * blue (0x00BBGGRR).
 using Colour = std::uint32_t;
 
-inline QColor ToQColor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+inline QColor ToQColor(Colour c) {
+  return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 inline Colour FromQColor(const QColor& c) {
   return Colour(c.red()) | (Colour(c.green()) << 8) | (Colour(c.blue()) << 16);
 }
 
 // The eight pointer styles of the views.
 enum class PointerStyle {
-  Rectangle,     // square
+  Rectangle,  // square
   Circle,
   Triangle,      // apex up
   DownTriangle,  // apex down

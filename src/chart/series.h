@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "chart/axis.h"
 #include "chart/mark.h"
 
 namespace velna {
@@ -20,6 +21,10 @@ class Series {
   const QString& Name() const { return name_; }
 
   bool Active = true;  // an inactive series is not drawn
+
+  // The axes that place the series' points (x on HorizAxis, y on VertAxis).
+  AxisSide HorizAxis = AxisSide::Bottom;
+  AxisSide VertAxis = AxisSide::Left;
 
   std::size_t Count() const { return x_.size(); }
   double X(std::size_t i) const { return x_[i]; }
@@ -43,7 +48,10 @@ class LineSeries : public Series {
  public:
   using Series::Series;
 
-  void AddXY(double x, double y, Colour colour) { Add(x, y, colour); null_.push_back(false); }
+  void AddXY(double x, double y, Colour colour) {
+    Add(x, y, colour);
+    null_.push_back(false);
+  }
   void AddNull();
   bool IsNull(std::size_t i) const { return null_[i]; }
   void Clear();
@@ -67,7 +75,7 @@ class PointSeries : public Series {
   void AddXY(double x, double y, Colour colour) { Add(x, y, colour); }
 
   PointerStyle Style = PointerStyle::Rectangle;
-  int HorizSize = 3;
+  int HorizSize = 3;  // half-size in pixels; the marks are square, so HorizSize is the one used
   int VertSize = 3;
   Colour FillColor = 0xFF0000;
   Colour RimColor = 0;

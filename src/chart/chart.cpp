@@ -1,0 +1,372 @@
+#include "chart/chart.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "chart/axis_math.h"
+#include "platform/convert.h"
+
+namespace velna {
+
+namespace {
+
+int Percent(int length, int percent) {
+  return static_cast<int>(Nearest(static_cast<long double>(length) * percent / 100));
+}
+
+bool SupportsRasterOps(QPainter& painter) {
+  QPaintEngine* engine = painter.paintEngine();
+  return engine != nullptr && engine->hasFeature(QPaintEngine::RasterOpModes);
+}
+
+// Pen of a grid or axis line, with the mask expressed as a raster op where the engine has them.
+void ApplyPen(QPainter& painter, const ChartPen& pen, bool rasterOps) {
+  QPen qpen(ToQColor(pen.Color));
+  qpen.setWidth(std::max(pen.Width, 1));
+  if (pen.SmallDots) qpen.setDashPattern({1.0, 1.0});
+  painter.setPen(qpen);
+  painter.setCompositionMode(pen.Mask && rasterOps ? QPainter::RasterOp_SourceAndDestination
+                                                   : QPainter::CompositionMode_SourceOver);
+}
+
+QString FormatLabel(const Axis& axis, double value) {
+  return QString::fromStdString(FormatFloat(axis.AxisValuesFormat, value));
+}
+
+// The labels of one axis as drawn: pixel along the axis and text (after the hook).
+struct AxisTick {
+  int Pixel;
+  QString Text;
+};
+
+struct AxisPlan {
+  std::vector<double> Majors;
+  std::vector<AxisTick> Ticks;
+  int Room = 0;  // pixels taken outside the plot area
+};
+
+}  // namespace
+
+Chart::Chart(QWidget* parent) : QWidget(parent) {
+  BottomAxis.Side = AxisSide::Bottom;
+  LeftAxis.Side = AxisSide::Left;
+  RightAxis.Side = AxisSide::Right;
+  TopAxis.Side = AxisSide::Top;
+  // The right and top axes are there for the layouts that turn a view; off by default.
+  RightAxis.Visible = false;
+  TopAxis.Visible = false;
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+Chart::~Chart() = default;
+
+Axis& Chart::GetAxis(AxisSide side) {
+  switch (side) {
+    case AxisSide::Bottom:
+      return BottomAxis;
+    case AxisSide::Left:
+      return LeftAxis;
+    case AxisSide::Right:
+      return RightAxis;
+    case AxisSide::Top:
+      return TopAxis;
+  }
+  return BottomAxis;
+}
+
+const Axis& Chart::GetAxis(AxisSide side) const {
+  return const_cast<Chart*>(this)->GetAxis(side);
+}
+
+LineSeries* Chart::AddLineSeries(const QString& name) {
+  auto series = std::make_unique<LineSeries>(name);
+  LineSeries* raw = series.get();
+  series_.push_back(std::move(series));
+  return raw;
+}
+
+PointSeries* Chart::AddPointSeries(const QString& name) {
+  auto series = std::make_unique<PointSeries>(name);
+  PointSeries* raw = series.get();
+  series_.push_back(std::move(series));
+  return raw;
+}
+
+void Chart::Draw(QPainter& painter, const QRect& target) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  if (!BackTransparent) painter.fillRect(target, ToQColor(BackColor));
+
+  QRect inner = target.adjusted(
+      Percent(target.width(), MarginLeft), Percent(target.height(), MarginTop),
+      -Percent(target.width(), MarginRight), -Percent(target.height(), MarginBottom));
+  int top = inner.top();
+  if (TitleVisible && !TitleText.isEmpty()) {
+    painter.setFont(TitleFont);
+    painter.setPen(ToQColor(TitleColor));
+    QFontMetrics fm = painter.fontMetrics();
+    QRect titleRect(inner.left(), top, inner.width(), fm.height());
+    painter.drawText(titleRect, Qt::AlignHCenter | Qt::AlignTop, TitleText);
+    top += fm.height() + 2;
+  }
+
+  Axis* axes[4] = {&BottomAxis, &LeftAxis, &RightAxis, &TopAxis};
+  AxisPlan plans[4];
+  auto shown = [&](const Axis& a) { return AxesVisible && a.Visible; };
+
+  // Plans the grid and labels of one axis whose mapping is already set.
+  auto planAxis = [&](Axis& axis, AxisPlan& plan) {
+    painter.setFont(axis.LabelsFont);
+    QFontMetrics fm = painter.fontMetrics();
+    int labelSize;
+    if (axis.Horizontal()) {
+      labelSize = std::max(fm.horizontalAdvance(FormatLabel(axis, axis.Minimum)),
+                           fm.horizontalAdvance(FormatLabel(axis, axis.Maximum)));
+    } else {
+      labelSize = fm.height();
+    }
+    int length = std::abs(axis.IEndPos - axis.IStartPos);
+    double lo = std::min(axis.Minimum, axis.Maximum), hi = std::max(axis.Minimum, axis.Maximum);
+    double step = EffectiveStep(lo, hi, axis.Increment, length, labelSize, axis.LabelsSeparation);
+    // Never more lines than pixels, whatever the settings.
+    while ((hi - lo) / step > 2.0 * (length + 2)) step = NextNiceStep(step);
+    axis.EffectiveIncrement = step;
+    plan.Majors = MajorGridValues(lo, hi, step);
+    plan.Ticks.clear();
+    if (!shown(axis) || !axis.Labels) return;
+    for (double v : plan.Majors) {
+      QString text = FormatLabel(axis, v);
+      if (OnGetAxisLabel) OnGetAxisLabel(axis, text);
+      plan.Ticks.push_back({axis.CalcPosValue(v), text});
+    }
+  };
+
+  auto tickRoom = [](const Axis& a) { return std::max(a.TickLength, 0); };
+
+  // Horizontal axes take the height of one label line; vertical axes the widest label, which
+  // depends on their step, which depends on the plot height: so vertical axes first.
+  for (AxisSide side : {AxisSide::Bottom, AxisSide::Top}) {
+    Axis& a = GetAxis(side);
+    int room = 0;
+    if (shown(a)) {
+      room = tickRoom(a) + std::max(a.AxisPen.Width, 1) / 2;
+      if (a.Labels) room += QFontMetrics(a.LabelsFont, painter.device()).height() + 1;
+    }
+    plans[static_cast<int>(side)].Room = room;
+  }
+  int plotTop = top + plans[static_cast<int>(AxisSide::Top)].Room;
+  int plotBottom =
+      std::max(inner.bottom() - plans[static_cast<int>(AxisSide::Bottom)].Room, plotTop);
+  for (AxisSide side : {AxisSide::Left, AxisSide::Right}) {
+    Axis& a = GetAxis(side);
+    AxisPlan& plan = plans[static_cast<int>(side)];
+    a.IStartPos = plotTop;
+    a.IEndPos = plotBottom;
+    planAxis(a, plan);
+    plan.Room = 0;
+    if (shown(a)) {
+      plan.Room = tickRoom(a) + std::max(a.AxisPen.Width, 1) / 2;
+      if (a.Labels) {
+        painter.setFont(a.LabelsFont);
+        QFontMetrics fm = painter.fontMetrics();
+        int widest = 0;
+        for (const AxisTick& t : plan.Ticks)
+          widest = std::max(widest, fm.horizontalAdvance(t.Text));
+        plan.Room += widest + 2;
+      }
+    }
+  }
+  int plotLeft = inner.left() + plans[static_cast<int>(AxisSide::Left)].Room;
+  int plotRight = std::max(inner.right() - plans[static_cast<int>(AxisSide::Right)].Room, plotLeft);
+  for (AxisSide side : {AxisSide::Bottom, AxisSide::Top}) {
+    Axis& a = GetAxis(side);
+    a.IStartPos = plotLeft;
+    a.IEndPos = plotRight;
+    planAxis(a, plans[static_cast<int>(side)]);
+  }
+  plotRect_ = QRect(QPoint(plotLeft, plotTop), QPoint(plotRight, plotBottom));
+
+  const bool rasterOps = SupportsRasterOps(painter);
+  if (AxesVisible) {
+    // Grid: minor lines first, then the major lines over them.
+    for (int i = 0; i < 4; ++i) {
+      Axis& a = *axes[i];
+      if (!a.Visible) continue;
+      auto lineAt = [&](int p) {
+        if (a.Horizontal())
+          painter.drawLine(p, plotTop, p, plotBottom);
+        else
+          painter.drawLine(plotLeft, p, plotRight, p);
+      };
+      double step = a.EffectiveIncrement;
+      if (a.MinorGrid.Visible && a.MinorTickCount > 0) {
+        double lo = std::min(a.Minimum, a.Maximum), hi = std::max(a.Minimum, a.Maximum);
+        std::vector<double> around = MajorGridValues(lo - step, hi + step, step);
+        std::vector<int> pixels;
+        pixels.reserve(around.size());
+        for (double v : around) pixels.push_back(a.CalcPosValue(v));
+        ApplyPen(painter, a.MinorGrid, rasterOps);
+        for (int p : MinorGridPixels(pixels, a.MinorTickCount, std::min(a.IStartPos, a.IEndPos),
+                                     std::max(a.IStartPos, a.IEndPos)))
+          lineAt(p);
+      }
+      if (a.Grid.Visible) {
+        ApplyPen(painter, a.Grid, rasterOps);
+        for (double v : plans[i].Majors) lineAt(a.CalcPosValue(v));
+      }
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // Axis lines, ticks and labels.
+    for (int i = 0; i < 4; ++i) {
+      Axis& a = *axes[i];
+      if (!a.Visible) continue;
+      if (a.AxisPen.Visible) {
+        ApplyPen(painter, a.AxisPen, rasterOps);
+        switch (a.Side) {
+          case AxisSide::Bottom:
+            painter.drawLine(plotLeft, plotBottom, plotRight, plotBottom);
+            break;
+          case AxisSide::Top:
+            painter.drawLine(plotLeft, plotTop, plotRight, plotTop);
+            break;
+          case AxisSide::Left:
+            painter.drawLine(plotLeft, plotTop, plotLeft, plotBottom);
+            break;
+          case AxisSide::Right:
+            painter.drawLine(plotRight, plotTop, plotRight, plotBottom);
+            break;
+        }
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      }
+      const int tick = a.TickLength;
+      const int off = std::max(a.AxisPen.Width, 1) / 2;
+      if (tick > 0) {
+        painter.setPen(QPen(ToQColor(a.AxisPen.Color), 1));
+        for (double v : plans[i].Majors) {
+          int p = a.CalcPosValue(v);
+          switch (a.Side) {
+            case AxisSide::Bottom:
+              painter.drawLine(p, plotBottom + off + 1, p, plotBottom + off + tick);
+              break;
+            case AxisSide::Top:
+              painter.drawLine(p, plotTop - off - 1, p, plotTop - off - tick);
+              break;
+            case AxisSide::Left:
+              painter.drawLine(plotLeft - off - 1, p, plotLeft - off - tick, p);
+              break;
+            case AxisSide::Right:
+              painter.drawLine(plotRight + off + 1, p, plotRight + off + tick, p);
+              break;
+          }
+        }
+      }
+      if (plans[i].Ticks.empty()) continue;
+      painter.setFont(a.LabelsFont);
+      painter.setPen(ToQColor(a.LabelsColor));
+      QFontMetrics fm = painter.fontMetrics();
+      const int gap = off + std::max(tick, 0) + 1;
+      const int axisLo = std::min(a.IStartPos, a.IEndPos),
+                axisHi = std::max(a.IStartPos, a.IEndPos);
+      for (const AxisTick& t : plans[i].Ticks) {
+        int w = fm.horizontalAdvance(t.Text), h = fm.height();
+        QRect box;
+        switch (a.Side) {
+          case AxisSide::Bottom:
+            box = QRect(t.Pixel - w / 2, plotBottom + gap, w, h);
+            break;
+          case AxisSide::Top:
+            box = QRect(t.Pixel - w / 2, plotTop - gap - h, w, h);
+            break;
+          case AxisSide::Left:
+            box = QRect(plotLeft - gap - 1 - w, t.Pixel - h / 2, w, h);
+            break;
+          case AxisSide::Right:
+            box = QRect(plotRight + gap + 1, t.Pixel - h / 2, w, h);
+            break;
+        }
+        if (!a.LabelsOnAxis) {
+          int first = a.Horizontal() ? box.left() : box.top();
+          int last = a.Horizontal() ? box.right() : box.bottom();
+          if (first < axisLo || last > axisHi) continue;
+        }
+        painter.drawText(box.left(), box.top() + fm.ascent(), t.Text);
+      }
+    }
+  }
+
+  // Series, clipped to the plot area.
+  painter.setClipRect(plotRect_, Qt::IntersectClip);
+  for (const auto& s : series_) {
+    if (!s->Active || s->Count() == 0) continue;
+    if (auto* line = dynamic_cast<LineSeries*>(s.get()))
+      DrawLineSeries(painter, *line, rasterOps);
+    else if (auto* points = dynamic_cast<PointSeries*>(s.get()))
+      DrawPointSeries(painter, *points);
+  }
+  painter.restore();
+
+  if (OnAfterDraw) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+    painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
+    painter.setBackgroundMode(Qt::TransparentMode);
+    OnAfterDraw(painter);
+    painter.restore();
+  }
+}
+
+void Chart::DrawLineSeries(QPainter& painter, const LineSeries& series, bool rasterOps) {
+  (void)painter;
+  (void)series;
+  (void)rasterOps;
+}
+
+void Chart::DrawPointSeries(QPainter& painter, const PointSeries& series) {
+  (void)painter;
+  (void)series;
+}
+
+QImage Chart::CopyBitmap() {
+  QImage image(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  Draw(painter, QRect(0, 0, width(), height()));
+  return image;
+}
+
+void Chart::paintEvent(QPaintEvent*) {
+  // Through an off-screen buffer: the frame appears whole, and the fast image paths apply.
+  QSize size(std::max(width(), 1), std::max(height(), 1));
+  if (screenBuffer_.size() != size) screenBuffer_ = QImage(size, QImage::Format_RGB32);
+  screenBuffer_.fill(Qt::white);
+  {
+    QPainter buffer(&screenBuffer_);
+    Draw(buffer, rect());
+  }
+  QPainter painter(this);
+  painter.drawImage(0, 0, screenBuffer_);
+}
+
+void Chart::mousePressEvent(QMouseEvent* event) {
+  QPoint p = event->position().toPoint();
+  emit MouseDown(event->button(), event->modifiers(), p.x(), p.y());
+  QWidget::mousePressEvent(event);
+}
+
+void Chart::mouseDoubleClickEvent(QMouseEvent* event) {
+  emit DoubleClicked();
+  QWidget::mouseDoubleClickEvent(event);
+}
+
+void DrawTextTopLeft(QPainter& painter, int x, int y, const QString& text) {
+  painter.drawText(x, y + painter.fontMetrics().ascent(), text);
+}
+
+}  // namespace velna

@@ -1,0 +1,58 @@
+#include "chart/mark.h"
+
+#include <QPainter>
+#include <QPoint>
+#include <algorithm>
+
+namespace velna {
+
+bool IsLineOnly(PointerStyle style) {
+  return style == PointerStyle::Cross || style == PointerStyle::DiagCross ||
+         style == PointerStyle::Star;
+}
+
+void DrawMark(QPainter& painter, PointerStyle style, int x, int y, int size) {
+  const int s = std::max(size, 0);
+  const int l = x - s, t = y - s, r = x + s, b = y + s;
+  // A stroked QRect covers width + 1 pixels, so these boxes cover l..r and t..b exactly.
+  switch (style) {
+    case PointerStyle::Rectangle:
+      painter.drawRect(QRect(l, t, 2 * s, 2 * s));
+      break;
+    case PointerStyle::Circle:
+      painter.drawEllipse(QRect(l, t, 2 * s, 2 * s));
+      break;
+    case PointerStyle::Triangle: {
+      const QPoint p[3] = {{l, b}, {r, b}, {x, t}};
+      painter.drawPolygon(p, 3);
+      break;
+    }
+    case PointerStyle::DownTriangle: {
+      const QPoint p[3] = {{l, t}, {r, t}, {x, b}};
+      painter.drawPolygon(p, 3);
+      break;
+    }
+    case PointerStyle::Diamond: {
+      const QPoint p[4] = {{x, t}, {r, y}, {x, b}, {l, y}};
+      painter.drawPolygon(p, 4);
+      break;
+    }
+    case PointerStyle::Cross: {
+      const QLine lines[2] = {{l, y, r, y}, {x, t, x, b}};
+      painter.drawLines(lines, 2);
+      break;
+    }
+    case PointerStyle::DiagCross: {
+      const QLine lines[2] = {{l, t, r, b}, {l, b, r, t}};
+      painter.drawLines(lines, 2);
+      break;
+    }
+    case PointerStyle::Star: {
+      const QLine lines[4] = {{l, y, r, y}, {x, t, x, b}, {l, t, r, b}, {l, b, r, t}};
+      painter.drawLines(lines, 4);
+      break;
+    }
+  }
+}
+
+}  // namespace velna

@@ -1,0 +1,40 @@
+#include "chart/series.h"
+
+namespace velna {
+
+namespace {
+
+// Grow a value list by whole reserve steps, so adding points reallocates rarely.
+template <typename T>
+void Reserve(std::vector<T>& v) {
+  if (v.size() == v.capacity()) v.reserve(v.capacity() + TeeDefaultCapacity);
+}
+
+}  // namespace
+
+void Series::Clear() {
+  x_.clear();
+  y_.clear();
+  colour_.clear();
+}
+
+void Series::Add(double x, double y, Colour colour) {
+  Reserve(x_);
+  Reserve(y_);
+  Reserve(colour_);
+  x_.push_back(x);
+  y_.push_back(y);
+  colour_.push_back(colour);
+}
+
+void LineSeries::AddNull() {
+  Add(0, 0, 0);
+  null_.push_back(true);
+}
+
+void LineSeries::Clear() {
+  Series::Clear();
+  null_.clear();
+}
+
+}  // namespace velna
