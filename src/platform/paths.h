@@ -5,15 +5,17 @@
 
 namespace velna {
 
-QString ExecutablePath();                                // full path of the running program
+QString ExecutablePath();                                        // full path of the running program
 QString ChangeFileExt(const QString& path, const QString& ext);  // ext with its ".", or empty
-QString ExtractFileName(const QString& path);           // name without folder
-QString ExtractFileDir(const QString& path);            // folder without the trailing "/"
-QString ExtractFileExt(const QString& path);            // ".ini", or empty
+QString ExtractFileName(const QString& path);                    // name without folder
+QString ExtractFileDir(const QString& path);                     // folder without the trailing "/"
+QString ExtractFileExt(const QString& path);                     // ".ini", or empty
 
 // The folder of the settings file beside the executable: the executable's folder when it
 // can be written, else the user's configuration folder (created when missing).
 QString SettingsFolder();
+// The same choice for a given executable folder.
+QString SettingsFolderFor(const QString& exeDir);
 // The settings file beside the executable: <SettingsFolder()>/<executable name>.ini.
 QString DefaultSettingsPath();
 // A bare file name (no folder) is resolved in SettingsFolder(); any other path is kept.

@@ -3,6 +3,25 @@
 // end of its section and a new section to the end of the file, every other line stays byte
 // for byte, line endings are kept. Values are read up to 2047 bytes; integers may be 0x hex.
 // Values are CP932 bytes; decoding is the caller's business.
+//
+// The reading rules in detail:
+// - A line is "[name]" (a section; blanks around the name ignored), "key=value" (blanks
+//   around key and value ignored), a comment starting with ";", or anything else (ignored).
+//   Keys before the first section belong to none and are never found.
+// - Names match with ASCII case folding; the bytes of double-byte CP932 characters are
+//   compared exactly. The first section of a name and the first key within it win.
+// - A key present with an empty value reads as empty, not as the default.
+// - A value longer than 2047 bytes is cut there, never inside a double-byte character.
+// - Quotes around a value are kept (a value reads back exactly as it was written).
+// Writing rules:
+// - An existing key keeps its line: the text up to the "=" and the blanks after it stay, the
+//   value and the line's own line ending follow.
+// - A new key goes after the last key line of its section (or right after the section line),
+//   so comments and blank lines before the next section stay where they are.
+// - A new section goes at the end of the file; a last line without line break gets one first.
+// - Lines we add end like the file's first line ("\r\n" in a new file, so the file stays at home on
+//   Windows as well). Line breaks inside a name or value are written as
+//   blanks, so a value can never split into lines of its own.
 #pragma once
 
 #include <QByteArray>
@@ -14,13 +33,20 @@ namespace velna {
 
 class ProfileFile {
  public:
-  // Reads the file; a missing, unreadable or non-regular file reads as empty.
+  // Reads the file; a missing, unreadable or non-regular file reads as empty. A file that
+  // exists but could not be read is never written over (writes return false), so its
+  // contents cannot be lost.
   explicit ProfileFile(QString path);
+  // The text given instead of the file's contents; writes go to path.
+  ProfileFile(QString path, QByteArrayView text);
 
   const QString& Path() const { return path_; }
+  // The whole text as it would be written.
+  QByteArray Text() const;
 
   QByteArray ReadString(QByteArrayView section, QByteArrayView key, QByteArrayView def) const;
-  // Decimal with optional minus sign, or 0x/0X hex; anything else gives def.
+  // Decimal with an optional sign, or 0x/0X and up to 32 bits of hex (0xFFFFFFFF is -1);
+  // anything else, "12abc" and an empty value included, gives def.
   int ReadInteger(QByteArrayView section, QByteArrayView key, int def) const;
   bool ReadBool(QByteArrayView section, QByteArrayView key, bool def) const;
 
@@ -36,9 +62,16 @@ class ProfileFile {
   bool Flush();
 
  private:
+  void Parse(QByteArrayView text);
+  // Index of the first line of the section's first occurrence, or -1.
+  qsizetype FindSection(QByteArrayView section) const;
+  // Gives a last line without line break its line ending.
+  void EndLine(QByteArray& line) const;
+
   QString path_;
   std::vector<QByteArray> lines_;  // each with its own line ending, as read
   QByteArray newline_;             // the ending used for lines we add
+  bool unreadable_ = false;        // the file exists but could not be read
 };
 
 }  // namespace velna
