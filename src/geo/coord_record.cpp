@@ -15,13 +15,12 @@ namespace {
 // Snaps one coordinate to the centre of its square: sizeTenths is the square's size in
 // tenths of a second of arc, half the half size added, in degrees. Squares are anchored at
 // whole degrees. Nothing when the value is too large for the integer arithmetic.
-std::optional<double> SnapToSquare(double degrees, std::int64_t sizeTenths, double half) {
+std::optional<double> SnapToSquare(double degrees, std::int32_t sizeTenths, double half) {
   const auto whole = geo_detail::TruncToInt64(degrees);
   if (!whole) return std::nullopt;
   const double fraction = degrees - static_cast<double>(*whole);
-  // |fraction| < 1, so the product always fits.
-  const auto tenths =
-      static_cast<std::int64_t>(std::trunc(static_cast<long double>(fraction) * 36000));
+  // |fraction| < 1, so the tenths always fit in 32 bits.
+  const auto tenths = static_cast<std::int32_t>(geo_detail::TruncExactProduct(fraction, 36000));
   return static_cast<double>(*whole) +
          static_cast<double>(tenths / sizeTenths * sizeTenths) / 36000 + half;
 }
@@ -35,7 +34,8 @@ bool CoordRecordToPoint(std::string_view record, int gridSize, double& lat, doub
 
   // Without a comma the latitude field is empty and fails to convert.
   const std::size_t firstComma = record.find(',');
-  const double y = StrToFloat(record.substr(0, firstComma == npos ? 0 : firstComma));
+  const double y =
+      geo_detail::DecimalFieldToFloat(record.substr(0, firstComma == npos ? 0 : firstComma));
 
   const std::string_view rest =
       record.substr(firstComma == npos ? record.size() : firstComma + 1, kFieldLimit);
@@ -43,13 +43,14 @@ bool CoordRecordToPoint(std::string_view record, int gridSize, double& lat, doub
   double x;
   double z = NoElevation;
   if (secondComma == npos) {
-    x = StrToFloat(rest);
+    x = geo_detail::DecimalFieldToFloat(rest);
   } else if (secondComma >= 3) {
-    x = StrToFloat(rest.substr(0, secondComma));
-    z = StrToFloat(record.substr(firstComma + 1 + secondComma + 1, kFieldLimit));
+    x = geo_detail::DecimalFieldToFloat(rest.substr(0, secondComma));
+    z = geo_detail::DecimalFieldToFloat(
+        record.substr(firstComma + 1 + secondComma + 1, kFieldLimit));
     if (gridSize > 0) {
       // The middle of the hundred-metre band, truncating toward zero (-150 m gives -50 m).
-      const auto band = geo_detail::TruncToInt64(static_cast<long double>(z) / 100);
+      const auto band = geo_detail::TruncToInt64(geo_detail::TruncExactQuotient(z, 100));
       constexpr std::int64_t kBandLimit = (INT64_MAX - 50) / 100;
       if (!band || *band > kBandLimit || *band < -kBandLimit) return false;
       z = static_cast<double>(*band * 100 + 50);
@@ -63,7 +64,7 @@ bool CoordRecordToPoint(std::string_view record, int gridSize, double& lat, doub
   // Square sizes in tenths of a second of arc and the half sizes in degrees that move the
   // south-west corner to the centre.
   struct Square {
-    std::int64_t sizeLat, sizeLon;
+    std::int32_t sizeLat, sizeLon;
     double halfLat, halfLon;
   };
   Square square;

@@ -202,20 +202,19 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
 }
 
 std::string GridCodeAtPoint(double lat, double lon) {
-  // The marked steps are rounded to double; the products by ten are exact in long double
-  // (a double's fraction times ten needs at most 57 bits), so their truncation never rounds
-  // up into the next digit.
   if (!std::isfinite(lat) || !std::isfinite(lon)) return std::string();
+  // a, b, c and d are rounded to double; the digits r and w are truncated from the exact
+  // products by ten, so a fraction stored just below a tenth never rounds up into it.
   const double a = lat * 1.5;
   const double p = std::trunc(a);
   const double b = (a - p) * 8;
   const double q = std::trunc(b);
-  const double r = static_cast<double>(std::trunc(static_cast<long double>(b - q) * 10));
+  const double r = geo_detail::TruncExactProduct(b - q, 10);
   const double c = lon - 100;
   const double u = std::trunc(c);
   const double e = (c - u) * 8;
   const double v = std::trunc(e);
-  const double w = static_cast<double>(std::trunc(static_cast<long double>(e - v) * 10));
+  const double w = geo_detail::TruncExactProduct(e - v, 10);
   std::string code;
   for (double part : {p, u, q, v, r, w}) geo_detail::AppendWholeNumber(code, part);
   return code;

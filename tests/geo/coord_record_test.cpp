@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "geo/grid_code.h"
+#include "geo/number_pieces.h"
 #include "platform/convert.h"
 
 namespace velna {
@@ -147,6 +153,50 @@ TEST(CoordRecordToPoint, FailuresLeaveNothingToPlot) {
   double lat, lon, elevation;
   EXPECT_TRUE(CoordRecordToPoint("9.2e18,139.25,9e16", 1, lat, lon, elevation));
   EXPECT_EQ(elevation, 9e16 + 50);
+}
+
+}  // namespace
+}  // namespace velna
+
+namespace velna {
+namespace {
+
+// Coordinate fields are read through a shortcut for plain decimals; it must give exactly
+// what the platform conversion gives, bit for bit, and its errors.
+TEST(CoordRecordFields, PlainDecimalsConvertExactlyAsStrToFloat) {
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "-0.0",
+                                    "5.",
+                                    ".5",
+                                    "35.6812",
+                                    "139.7671",
+                                    "0.1",
+                                    "0.3",
+                                    "-170.25",
+                                    "123456789012345",
+                                    "1234567890123456",
+                                    "0.000000000000001",
+                                    "9007199254740993",
+                                    "00000000000000035.5"};
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    char buf[40];
+    const int decimals = static_cast<int>(rng() % 16);
+    std::snprintf(buf, sizeof buf, "%.*f", decimals,
+                  std::uniform_real_distribution<double>(-200, 200)(rng));
+    texts.emplace_back(buf);
+  }
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    const double expected = StrToFloat(text);
+    const double got = geo_detail::DecimalFieldToFloat(text);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected));
+  }
+  for (const char* bad : {"", "-", ".", "-.", "1.2.3", "1-2", "0x10", "\x82\x54"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(geo_detail::DecimalFieldToFloat(bad), ConvertError);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// Coordinate records from data files: each precision either gives a finite point, fails, or
+// raises the decimal conversion error; nothing else.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "geo/coord_record.h"
+#include "platform/convert.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  for (int gridSize : {0, 1, 2, 5, 10, 12, 3}) {
+    double lat = 0, lon = 0, elevation = 0;
+    try {
+      if (velna::CoordRecordToPoint(text, gridSize, lat, lon, elevation)) {
+        if (!std::isfinite(lat) || !std::isfinite(lon) || !std::isfinite(elevation))
+          std::abort();
+      } else if (lat != 0 || lon != 0 || elevation != 0) {
+        std::abort();  // a rejected record leaves nothing behind
+      }
+    } catch (const velna::ConvertError& e) {
+      if (e.GetKind() != velna::ConvertError::Kind::Float) std::abort();
+    }
+  }
+  return 0;
+}
