@@ -1,0 +1,98 @@
+// Reading a base map of 40,000 coordinate lines into the map-line series of the views.
+// Budget: 30 ms median.
+//   bench_views_basemap --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/map_state.h"
+#include "chart/series.h"
+#include "views/map_views.h"
+
+namespace {
+
+// Coast lines, boundaries and both outlines, 40,000 coordinate lines in all, a separator
+// after every 200 points of the map.
+std::string MakeBaseMap() {
+  std::string text;
+  text.reserve(40000 * 24);
+  char line[64];
+  auto section = [&](const char* marker, int lines, double a0, double b0, bool separators) {
+    text += marker;
+    text += "\r\n";
+    for (int i = 0; i < lines; ++i) {
+      if (separators && i % 200 == 199) text += ";\r\n";
+      std::snprintf(line, sizeof line, "%.6f,%.6f\r\n", a0 + (i % 997) * 0.0123,
+                    b0 + (i % 641) * 0.0171);
+      text += line;
+    }
+  };
+  section("*H-MAP", 30000, 129.0, 31.0, true);
+  section("*G-MAP", 6000, 130.0, 32.0, true);
+  section("*WE-PROF", 2000, 129.0, 0.0, false);
+  section("*SN-PROF", 2000, 31.0, 0.0, false);
+  text += "*END\r\n";
+  return text;
+}
+
+struct Fixture {
+  Fixture() : area(new QScrollArea), sheet(new QWidget) {
+    area->setWidget(sheet);
+    state.CoastColor = 0;
+    state.BoundaryColor = 0xA0A0A4;
+    state.MapLineWidth = 1;
+    state.ViewSet = 3;
+    views = std::make_unique<velna::MapViews>(sheet, area.get(), state);
+    path = dir.filePath(QStringLiteral("bench.mdt"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    const std::string text = MakeBaseMap();
+    file.write(text.data(), qint64(text.size()));
+  }
+  QTemporaryDir dir;
+  QString path;
+  velna::MapState state;
+  std::unique_ptr<QScrollArea> area;
+  QWidget* sheet;
+  std::unique_ptr<velna::MapViews> views;
+};
+
+// Made in main, inside the application's lifetime (widgets must go before it does).
+Fixture* g_fixture = nullptr;
+
+void BM_DrawMapLines(benchmark::State& st) {
+  Fixture& fixture = *g_fixture;
+  for (auto _ : st) {
+    fixture.views->DrawMapLines(fixture.path, true, true, true, fixture.state);
+    benchmark::DoNotOptimize(fixture.views->SeriesH0->Count());
+  }
+  st.counters["points"] =
+      double(fixture.views->SeriesH0->Count() + fixture.views->SeriesW0->Count() +
+             fixture.views->SeriesS0->Count());
+}
+BENCHMARK(BM_DrawMapLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  {
+    Fixture fixture;
+    g_fixture = &fixture;
+    benchmark::RunSpecifiedBenchmarks();
+    g_fixture = nullptr;
+  }
+  benchmark::Shutdown();
+  return 0;
+}
