@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QScrollBar>
@@ -350,6 +351,35 @@ TEST(MapViews, PopupMenuCaptions) {
                          "凡例を編集する", "-", "描画設定をやり直す"}));
   EXPECT_EQ(captions(v.PopupMenu2), (QStringList{"EMF形式でコピー", "BMP形式でコピー"}));
   EXPECT_EQ(captions(v.PopupMenu3), (QStringList{"EMF形式でコピー", "BMP形式でコピー"}));
+}
+
+// The context-menu request that follows a right press shows the chart's own menu.
+TEST(MapViews, RightClickShowsTheChartsMenu) {
+  MapState state = DefaultState(3);
+  Sheet s(state);
+  s.area->show();
+  MapViews& v = *s.views;
+  v.ReplaceMaps(state, DesignClient, QString());
+  struct Case {
+    Chart* chart;
+    QMenu* menu;
+  } cases[] = {{v.Chart0, v.EditR0},
+               {v.Chart1, v.PopupMenu1},
+               {v.Chart2, v.PopupMenu2},
+               {v.Chart3, v.PopupMenu3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chart->objectName().toStdString());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            c.chart->mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::sendEvent(c.chart, &event);
+    EXPECT_TRUE(c.menu->isVisible());
+    for (const Case& other : cases) {
+      if (other.menu != c.menu) {
+        EXPECT_FALSE(other.menu->isVisible());
+      }
+    }
+    c.menu->hide();
+  }
 }
 
 }  // namespace
