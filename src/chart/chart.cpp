@@ -323,14 +323,201 @@ void Chart::Draw(QPainter& painter, const QRect& target) {
 }
 
 void Chart::DrawLineSeries(QPainter& painter, const LineSeries& series, bool rasterOps) {
-  (void)painter;
-  (void)series;
-  (void)rasterOps;
+  const Axis& h = GetAxis(series.HorizAxis);
+  const Axis& v = GetAxis(series.VertAxis);
+  const QRect clip =
+      plotRect_.adjusted(-series.PenWidth, -series.PenWidth, series.PenWidth, series.PenWidth);
+  QPen pen;
+  pen.setWidth(std::max(series.PenWidth, 1));
+  if (series.PenSmallDots) pen.setDashPattern({1.0, 1.0});
+  painter.setCompositionMode(series.PenMask && rasterOps ? QPainter::RasterOp_SourceAndDestination
+                                                         : QPainter::CompositionMode_SourceOver);
+  auto flush = [&](Colour colour) {
+    if (lines_.empty()) return;
+    pen.setColor(ToQColor(colour));
+    painter.setPen(pen);
+    painter.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+    lines_.clear();
+  };
+  lines_.clear();
+  bool havePrevious = false;
+  QPoint previous;
+  Colour batch = 0;
+  const std::size_t n = series.Count();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (series.IsNull(i)) {
+      havePrevious = false;
+      continue;
+    }
+    QPoint p(h.CalcPosValue(series.X(i)), v.CalcPosValue(series.Y(i)));
+    if (havePrevious) {
+      // A segment wholly beyond one side of the plot area cannot show.
+      bool hidden = (p.x() < clip.left() && previous.x() < clip.left()) ||
+                    (p.x() > clip.right() && previous.x() > clip.right()) ||
+                    (p.y() < clip.top() && previous.y() < clip.top()) ||
+                    (p.y() > clip.bottom() && previous.y() > clip.bottom());
+      if (!hidden) {
+        Colour colour = series.PointColor(i);
+        if (colour != batch) {
+          flush(batch);
+          batch = colour;
+        }
+        lines_.emplace_back(previous, p);
+      }
+    }
+    previous = p;
+    havePrevious = true;
+  }
+  flush(batch);
+
+  if (series.PointDots) {
+    QPen dotPen;
+    dotPen.setWidth(1);
+    auto flushDots = [&](Colour colour) {
+      if (dots_.empty()) return;
+      dotPen.setColor(ToQColor(colour));
+      painter.setPen(dotPen);
+      painter.drawPoints(dots_.data(), static_cast<int>(dots_.size()));
+      dots_.clear();
+    };
+    dots_.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (series.IsNull(i)) continue;
+      QPoint p(h.CalcPosValue(series.X(i)), v.CalcPosValue(series.Y(i)));
+      if (!plotRect_.contains(p)) continue;
+      Colour colour = series.PointColor(i);
+      if (colour != batch) {
+        flushDots(batch);
+        batch = colour;
+      }
+      dots_.push_back(p);
+    }
+    flushDots(batch);
+  }
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
+namespace {
+
+// The image a painter writes to, when marks may be copied into its pixels directly: a 32-bit
+// QImage reached through a translation only, painted plainly.
+QImage* DirectImage(QPainter& painter) {
+  QPaintDevice* device = painter.device();
+  if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
+  if (painter.paintEngine() == nullptr || painter.paintEngine()->type() != QPaintEngine::Raster)
+    return nullptr;
+  auto* image = static_cast<QImage*>(device);
+  QImage::Format f = image->format();
+  if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
+      f != QImage::Format_ARGB32_Premultiplied)
+    return nullptr;
+  if (painter.deviceTransform().type() > QTransform::TxTranslate) return nullptr;
+  if (painter.opacity() != 1.0) return nullptr;
+  if (painter.compositionMode() != QPainter::CompositionMode_SourceOver) return nullptr;
+  return image;
+}
+
+constexpr int kSpriteMargin = 2;  // room around the box, should a shape's outline reach past it
+constexpr int kLargestSprite = 64;
+
+}  // namespace
+
 void Chart::DrawPointSeries(QPainter& painter, const PointSeries& series) {
-  (void)painter;
-  (void)series;
+  const Axis& h = GetAxis(series.HorizAxis);
+  const Axis& v = GetAxis(series.VertAxis);
+  const int size = std::max(series.HorizSize, 0);
+  const bool lineOnly = IsLineOnly(series.Style);
+  const QPen rim(ToQColor(series.RimColor), 1);
+  const QBrush fill(ToQColor(series.FillColor));
+  // Marks whose box misses the plot area are skipped before any drawing.
+  const QRect reach = plotRect_.adjusted(-size - kSpriteMargin, -size - kSpriteMargin,
+                                         size + kSpriteMargin, size + kSpriteMargin);
+  const std::size_t n = series.Count();
+
+  QImage* image = size <= kLargestSprite ? DirectImage(painter) : nullptr;
+  if (image == nullptr) {
+    // Any other surface (vector targets, scaled painters): the marks one by one.
+    if (lineOnly) {
+      painter.setBrush(Qt::NoBrush);
+    } else {
+      painter.setPen(rim);
+      painter.setBrush(fill);
+    }
+    Colour current = 0;
+    bool penSet = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      int x = h.CalcPosValue(series.X(i)), y = v.CalcPosValue(series.Y(i));
+      if (!reach.contains(x, y)) continue;
+      if (lineOnly && (!penSet || series.PointColor(i) != current)) {
+        current = series.PointColor(i);
+        painter.setPen(QPen(ToQColor(current), 1));
+        penSet = true;
+      }
+      DrawMark(painter, series.Style, x, y, size);
+    }
+    return;
+  }
+
+  // One sprite for the whole series: the mark drawn once by DrawMark into a transparent
+  // image, then its opaque pixels copied at every point. Rasterising at an integer offset
+  // gives the same pixels, so the result equals DrawMark at each point.
+  const int centre = size + kSpriteMargin;
+  QImage sprite(2 * centre + 1, 2 * centre + 1, QImage::Format_ARGB32_Premultiplied);
+  sprite.fill(Qt::transparent);
+  {
+    QPainter sp(&sprite);
+    sp.setRenderHint(QPainter::Antialiasing, false);
+    if (lineOnly) {
+      sp.setPen(QPen(Qt::black, 1));
+      sp.setBrush(Qt::NoBrush);
+    } else {
+      sp.setPen(rim);
+      sp.setBrush(fill);
+    }
+    DrawMark(sp, series.Style, centre, centre, size);
+  }
+  sprite_.clear();
+  for (int y = 0; y < sprite.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(sprite.constScanLine(y));
+    for (int x = 0; x < sprite.width(); ++x)
+      if (qAlpha(line[x]) == 255) sprite_.push_back({x - centre, y - centre, line[x]});
+  }
+  if (sprite_.empty()) return;
+  int minDx = 0, maxDx = 0, minDy = 0, maxDy = 0;
+  for (const SpritePixel& p : sprite_) {
+    minDx = std::min(minDx, p.Dx);
+    maxDx = std::max(maxDx, p.Dx);
+    minDy = std::min(minDy, p.Dy);
+    maxDy = std::max(maxDy, p.Dy);
+  }
+
+  // Device pixels: the painter's translation, the clip (the plot area and the caller's clip,
+  // by its bounding rectangle) and the image's own bounds.
+  const QTransform& t = painter.deviceTransform();
+  const int ox = static_cast<int>(std::lround(t.dx())), oy = static_cast<int>(std::lround(t.dy()));
+  QRect clip = plotRect_;
+  if (painter.hasClipping()) clip &= painter.clipBoundingRect().toAlignedRect();
+  clip = clip.translated(ox, oy) & image->rect();
+  if (clip.isEmpty()) return;
+  uchar* bits = image->bits();
+  const qsizetype stride = image->bytesPerLine();
+  const bool opaqueTarget = image->format() == QImage::Format_RGB32;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int x = h.CalcPosValue(series.X(i)) + ox, y = v.CalcPosValue(series.Y(i)) + oy;
+    if (x + maxDx < clip.left() || x + minDx > clip.right() || y + maxDy < clip.top() ||
+        y + minDy > clip.bottom())
+      continue;
+    const QRgb lineColour = 0xFF000000u | ToQColor(series.PointColor(i)).rgb();
+    const bool inside = x + minDx >= clip.left() && x + maxDx <= clip.right() &&
+                        y + minDy >= clip.top() && y + maxDy <= clip.bottom();
+    for (const SpritePixel& p : sprite_) {
+      const int px = x + p.Dx, py = y + p.Dy;
+      if (!inside && !clip.contains(px, py)) continue;
+      QRgb c = lineOnly ? lineColour : p.Colour;
+      if (opaqueTarget) c |= 0xFF000000u;
+      reinterpret_cast<QRgb*>(bits + py * stride)[px] = c;
+    }
+  }
 }
 
 QImage Chart::CopyBitmap() {
@@ -361,8 +548,9 @@ void Chart::mousePressEvent(QMouseEvent* event) {
 }
 
 void Chart::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Not passed on: QWidget would turn the double click into a second press.
   emit DoubleClicked();
-  QWidget::mouseDoubleClickEvent(event);
+  event->accept();
 }
 
 void DrawTextTopLeft(QPainter& painter, int x, int y, const QString& text) {

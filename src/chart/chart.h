@@ -99,6 +99,11 @@ class Chart : public QWidget {
   QImage screenBuffer_;       // the off-screen buffer the widget paints through
   std::vector<QLine> lines_;  // reused by the line series, so a frame allocates nothing
   std::vector<QPoint> dots_;
+  struct SpritePixel {
+    int Dx, Dy;
+    unsigned Colour;  // QRgb
+  };
+  std::vector<SpritePixel> sprite_;  // the opaque pixels of one series' mark
 };
 
 // Draws text with its top-left corner at (x, y) in the painter's font and pen colour (the

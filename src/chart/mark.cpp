@@ -1,10 +1,28 @@
 #include "chart/mark.h"
 
+#include <QLine>
 #include <QPainter>
 #include <QPoint>
 #include <algorithm>
 
 namespace velna {
+
+namespace {
+
+// A filled polygon: the inside by the brush alone, then the outline edge by edge. The raster
+// engine's polygon outline leaves out a corner pixel of a triangle; lines keep both ends, so
+// the outline reaches every corner of the box.
+void OutlinedPolygon(QPainter& painter, const QPoint* p, int n) {
+  const QPen pen = painter.pen();
+  painter.setPen(Qt::NoPen);
+  painter.drawPolygon(p, n);
+  painter.setPen(pen);
+  QLine edges[4];
+  for (int i = 0; i < n; ++i) edges[i] = QLine(p[i], p[(i + 1) % n]);
+  painter.drawLines(edges, n);
+}
+
+}  // namespace
 
 bool IsLineOnly(PointerStyle style) {
   return style == PointerStyle::Cross || style == PointerStyle::DiagCross ||
@@ -24,17 +42,17 @@ void DrawMark(QPainter& painter, PointerStyle style, int x, int y, int size) {
       break;
     case PointerStyle::Triangle: {
       const QPoint p[3] = {{l, b}, {r, b}, {x, t}};
-      painter.drawPolygon(p, 3);
+      OutlinedPolygon(painter, p, 3);
       break;
     }
     case PointerStyle::DownTriangle: {
       const QPoint p[3] = {{l, t}, {r, t}, {x, b}};
-      painter.drawPolygon(p, 3);
+      OutlinedPolygon(painter, p, 3);
       break;
     }
     case PointerStyle::Diamond: {
       const QPoint p[4] = {{x, t}, {r, y}, {x, b}, {l, y}};
-      painter.drawPolygon(p, 4);
+      OutlinedPolygon(painter, p, 4);
       break;
     }
     case PointerStyle::Cross: {

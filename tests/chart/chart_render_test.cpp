@@ -1,0 +1,567 @@
+// Rendering tests: the chart is drawn into images and its pixels read back.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <set>
+
+#include "chart/axis_math.h"
+#include "chart/chart.h"
+
+namespace velna {
+namespace {
+
+constexpr Colour kWhite = 0xFFFFFF;
+constexpr Colour kGrey = 0x808080;
+constexpr Colour kRed = 0x0000FF;
+constexpr Colour kGreen = 0x00FF00;
+constexpr Colour kBlue = 0xFF0000;
+
+Colour At(const QImage& image, int x, int y) {
+  return FromQColor(image.pixelColor(x, y));
+}
+
+QFont LabelFont() {
+  QFont f(QStringLiteral("IPAGothic"));
+  f.setPixelSize(15);
+  return f;
+}
+
+// A chart with nothing but what a test turns on: no grid, no title, plain axes.
+void Plain(Chart& chart) {
+  chart.TitleVisible = false;
+  for (Axis* a : {&chart.BottomAxis, &chart.LeftAxis, &chart.RightAxis, &chart.TopAxis}) {
+    a->Grid.Visible = false;
+    a->MinorGrid.Visible = false;
+    a->LabelsFont = LabelFont();
+  }
+}
+
+QImage Render(Chart& chart, QSize size, QRect target = QRect()) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  chart.Draw(painter, target.isNull() ? QRect(QPoint(0, 0), size) : target);
+  return image;
+}
+
+// The horizontal map's axes: 128..146 E by 30..46 N, solid grid every degree and 2/3 degree.
+void HorizontalMap(Chart& chart) {
+  Plain(chart);
+  chart.BottomAxis.Minimum = 128;
+  chart.BottomAxis.Maximum = 146;
+  chart.BottomAxis.Increment = 1;
+  chart.BottomAxis.LabelsSeparation = 1;
+  chart.LeftAxis.Minimum = 30;
+  chart.LeftAxis.Maximum = 46;
+  chart.LeftAxis.Increment = 2.0 / 3.0;
+  chart.LeftAxis.LabelsSeparation = 20;
+  for (Axis* a : {&chart.BottomAxis, &chart.LeftAxis}) {
+    a->Grid.Visible = true;
+    a->Grid.Color = kGrey;
+  }
+}
+
+TEST(ChartGrid, MajorLinesFallOnTheColumnsOfWholeDegrees) {
+  Chart chart;
+  HorizontalMap(chart);
+  QImage image = Render(chart, {1200, 1300});
+  ASSERT_EQ(chart.BottomAxis.EffectiveIncrement, 1);
+  ASSERT_EQ(chart.LeftAxis.EffectiveIncrement, 2.0 / 3.0);
+
+  // A row between two latitude lines: grey exactly at the degree columns, white elsewhere.
+  int row = (chart.CalcYPosValue(30 + 1.0 / 3.0));
+  std::set<int> columns;
+  for (int d = 128; d <= 146; ++d) columns.insert(chart.CalcXPosValue(d));
+  ASSERT_EQ(columns.size(), 19u);
+  QRect plot = chart.PlotRect();
+  for (int x = plot.left() + 1; x < plot.right(); ++x)
+    EXPECT_EQ(At(image, x, row), columns.count(x) ? kGrey : kWhite) << x;
+
+  // A column between two degrees: grey exactly on the 25 rows of multiples of 2/3, the two
+  // ends (30 and 46, multiples only up to rounding) included.
+  int column = chart.CalcXPosValue(128.5);
+  std::set<int> rows;
+  for (int k = 0; k <= 24; ++k) rows.insert(chart.CalcYPosValue(30 + k * (2.0 / 3.0)));
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_TRUE(rows.count(plot.top()));
+  EXPECT_TRUE(rows.count(plot.bottom()));
+  for (int y = plot.top() + 1; y < plot.bottom(); ++y)
+    EXPECT_EQ(At(image, column, y), rows.count(y) ? kGrey : kWhite) << y;
+}
+
+TEST(ChartGrid, StepWidensWhenLabelsDoNotFitEvenWhenHidden) {
+  for (bool labels : {true, false}) {
+    Chart chart;
+    HorizontalMap(chart);
+    chart.BottomAxis.Increment = 0.125;
+    chart.LeftAxis.Increment = 1.0 / 12.0;
+    chart.BottomAxis.Labels = labels;
+    chart.LeftAxis.Labels = labels;
+    QImage image = Render(chart, {600, 650});
+    EXPECT_GT(chart.BottomAxis.EffectiveIncrement, 0.125) << labels;
+    EXPECT_GT(chart.LeftAxis.EffectiveIncrement, 1.0 / 12.0) << labels;
+    // The lines follow the effective step: none at 128.125.
+    int row = chart.CalcYPosValue(30 + 1.0 / 7);
+    EXPECT_EQ(At(image, chart.CalcXPosValue(128.125), row), kWhite);
+    EXPECT_EQ(At(image, chart.CalcXPosValue(129), row), kGrey);
+  }
+}
+
+TEST(ChartGrid, MinorLinesSplitEachStepEvenlyIntoThePartialEnds) {
+  Chart chart;
+  Plain(chart);
+  Axis& a = chart.BottomAxis;
+  a.Minimum = 0.3;  // partial steps at both ends
+  a.Maximum = 6.8;
+  a.Increment = 1;
+  a.LabelsSeparation = 0;
+  a.MinorTickCount = 3;
+  a.MinorGrid = ChartPen{true, kRed, 1, false, false};
+  a.Grid.Visible = true;
+  a.Grid.Color = kBlue;
+  QImage image = Render(chart, {437, 200});
+  int row = chart.CalcYPosValue(0.5);
+
+  std::vector<int> majors;
+  for (int k = 1; k <= 6; ++k) majors.push_back(chart.CalcXPosValue(k));
+  std::set<int> minors;
+  for (int k = 0; k <= 6; ++k) {
+    int from = chart.CalcXPosValue(k), to = chart.CalcXPosValue(k + 1);
+    for (int j = 1; j <= 3; ++j) {
+      int p = from + static_cast<int>(std::nearbyint(j * (to - from) / 4.0));
+      if (p >= a.IStartPos && p <= a.IEndPos) minors.insert(p);
+    }
+  }
+  // Both partial ends carry minor lines (0.3..1: at 0.5 and 0.75; 6..6.8: at 6.25, 6.5, 6.75).
+  EXPECT_EQ(minors.size(), 2u + 5 * 3 + 3);
+  std::set<int> seenMinor, seenMajor;
+  for (int x = a.IStartPos + 1; x < a.IEndPos; ++x) {
+    Colour c = At(image, x, row);
+    if (c == kRed) seenMinor.insert(x);
+    if (c == kBlue) seenMajor.insert(x);
+  }
+  EXPECT_EQ(seenMinor, minors);
+  EXPECT_EQ(seenMajor, std::set<int>(majors.begin(), majors.end()));
+}
+
+TEST(ChartGrid, MaskAndsTheLineWithWhatLiesBeneath) {
+  const QColor back(0x30, 0x60, 0xF0), red(0xFF, 0x20, 0x10);
+  const Colour anded = FromQColor(QColor(0x30, 0x20, 0x10));
+  for (bool mask : {true, false}) {
+    Chart chart;
+    Plain(chart);
+    chart.BackColor = FromQColor(back);
+    chart.BottomAxis.Minimum = 0;
+    chart.BottomAxis.Maximum = 10;
+    chart.BottomAxis.Increment = 5;
+    chart.BottomAxis.Grid = ChartPen{true, FromQColor(red), 1, false, mask};
+    chart.LeftAxis.Minimum = 0;
+    chart.LeftAxis.Maximum = 10;
+    LineSeries* line = chart.AddLineSeries(QStringLiteral("line"));
+    line->PenMask = mask;
+    line->AddXY(1, 3, FromQColor(red));
+    line->AddXY(4, 3, FromQColor(red));
+    QImage image = Render(chart, {300, 300});
+    Colour expected = mask ? anded : FromQColor(red);
+    EXPECT_EQ(At(image, chart.CalcXPosValue(5), chart.CalcYPosValue(7)), expected);
+    EXPECT_EQ(At(image, chart.CalcXPosValue(2), chart.CalcYPosValue(3)), expected);
+    EXPECT_EQ(At(image, chart.CalcXPosValue(2), chart.CalcYPosValue(7)), FromQColor(back));
+  }
+}
+
+TEST(ChartGrid, SmallDotsDrawEveryOtherPixel) {
+  Chart chart;
+  Plain(chart);
+  chart.LeftAxis.Minimum = 0;
+  chart.LeftAxis.Maximum = 10;
+  chart.LeftAxis.Increment = 5;
+  chart.LeftAxis.Grid = ChartPen{true, kGrey, 1, true, false};
+  QImage image = Render(chart, {300, 300});
+  int row = chart.CalcYPosValue(5);
+  QRect plot = chart.PlotRect();
+  int on = 0;
+  for (int x = plot.left() + 2; x < plot.right() - 1; ++x) {
+    bool here = At(image, x, row) == kGrey;
+    EXPECT_NE(here, At(image, x + 1, row) == kGrey) << x;
+    on += here;
+  }
+  EXPECT_GT(on, plot.width() / 2 - 3);
+}
+
+QImage MarkImage(PointerStyle style, int size) {
+  QImage image(40, 40, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setPen(QPen(ToQColor(kRed), 1));
+  painter.setBrush(QBrush(ToQColor(kBlue)));
+  DrawMark(painter, style, 20, 20, size);
+  return image;
+}
+
+QRect Drawn(const QImage& image) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (At(image, x, y) != kWhite) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+TEST(DrawMark, EveryShapeFillsItsBox) {
+  const PointerStyle styles[] = {
+      PointerStyle::Rectangle,    PointerStyle::Circle,  PointerStyle::Triangle,
+      PointerStyle::DownTriangle, PointerStyle::Cross,   PointerStyle::DiagCross,
+      PointerStyle::Star,         PointerStyle::Diamond,
+  };
+  for (int size : {1, 3, 5, 8}) {
+    for (PointerStyle style : styles) {
+      SCOPED_TRACE(testing::Message() << "style " << int(style) << " size " << size);
+      QImage image = MarkImage(style, size);
+      EXPECT_EQ(Drawn(image), QRect(20 - size, 20 - size, 2 * size + 1, 2 * size + 1));
+      // Filled shapes: fill inside, outline in the pen; line-only shapes: the pen alone.
+      Colour centre = At(image, 20, 20);
+      if (IsLineOnly(style)) {
+        EXPECT_EQ(centre, kRed);
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 40; ++x) ASSERT_NE(At(image, x, y), kBlue);
+      } else if (size > 1) {
+        EXPECT_EQ(centre, kBlue);
+      }
+    }
+  }
+  // Where the shapes differ: the square fills its corners, the diamond leaves them; the
+  // triangles have their base at the bottom / top.
+  EXPECT_EQ(At(MarkImage(PointerStyle::Rectangle, 5), 15, 15), kRed);
+  EXPECT_EQ(At(MarkImage(PointerStyle::Diamond, 5), 15, 15), kWhite);
+  EXPECT_EQ(At(MarkImage(PointerStyle::Triangle, 5), 15, 25), kRed);
+  EXPECT_EQ(At(MarkImage(PointerStyle::Triangle, 5), 15, 15), kWhite);
+  EXPECT_EQ(At(MarkImage(PointerStyle::DownTriangle, 5), 15, 15), kRed);
+  EXPECT_EQ(At(MarkImage(PointerStyle::Cross, 5), 15, 15), kWhite);
+  EXPECT_EQ(At(MarkImage(PointerStyle::DiagCross, 5), 15, 15), kRed);
+  EXPECT_EQ(At(MarkImage(PointerStyle::DiagCross, 5), 15, 20), kWhite);
+  EXPECT_EQ(At(MarkImage(PointerStyle::Star, 5), 15, 20), kRed);
+}
+
+TEST(PointSeries, MarksEqualDrawMarkAtEveryPoint) {
+  const PointerStyle styles[] = {PointerStyle::Rectangle, PointerStyle::Circle,
+                                 PointerStyle::Triangle,  PointerStyle::DownTriangle,
+                                 PointerStyle::Cross,     PointerStyle::DiagCross,
+                                 PointerStyle::Star,      PointerStyle::Diamond};
+  Chart chart;
+  Plain(chart);
+  chart.BottomAxis.Minimum = 0;
+  chart.BottomAxis.Maximum = 100;
+  chart.LeftAxis.Minimum = 0;
+  chart.LeftAxis.Maximum = 100;
+  int k = 0;
+  for (PointerStyle style : styles) {
+    PointSeries* s = chart.AddPointSeries(QStringLiteral("s"));
+    s->Style = style;
+    s->HorizSize = 2 + k % 3;
+    s->FillColor = kBlue;
+    s->RimColor = 0x202020;
+    // Some points at the plot's edges, whose marks are cut by the clip.
+    for (int i = 0; i < 12; ++i)
+      s->AddXY((i * 37 + k * 11) % 101, (i * 53 + k * 7) % 101, i % 2 ? kRed : kGreen);
+    ++k;
+  }
+  // Through the direct-to-image path (RGB32) and through QPainter mark by mark (RGB888).
+  QImage direct = Render(chart, {400, 300});
+  QImage viaPainter(400, 300, QImage::Format_RGB888);
+  viaPainter.fill(Qt::white);
+  {
+    QPainter painter(&viaPainter);
+    chart.Draw(painter, QRect(0, 0, 400, 300));
+  }
+  EXPECT_EQ(direct, viaPainter.convertToFormat(QImage::Format_RGB32));
+
+  // Line-only marks in the point's colour, filled ones in the series' colours.
+  const Series& cross = *chart.AllSeries()[4];
+  int x = chart.CalcXPosValue(cross.X(1)), y = chart.CalcYPosValue(cross.Y(1));
+  EXPECT_EQ(At(direct, x, y), kRed);
+}
+
+TEST(PointSeries, InactiveOrEmptySeriesDrawNothing) {
+  Chart chart;
+  Plain(chart);
+  QImage blank = Render(chart, {200, 200});
+  PointSeries* s = chart.AddPointSeries(QStringLiteral("s"));
+  chart.AddLineSeries(QStringLiteral("empty"));
+  s->AddXY(0.5, 0.5, kRed);
+  s->Active = false;
+  EXPECT_EQ(Render(chart, {200, 200}), blank);
+  s->Active = true;
+  EXPECT_NE(Render(chart, {200, 200}), blank);
+}
+
+TEST(LineSeries, NullPointsBreakTheLineAndSegmentsTakeTheirEndPointsColour) {
+  Chart chart;
+  Plain(chart);
+  chart.BottomAxis.Minimum = 0;
+  chart.BottomAxis.Maximum = 10;
+  chart.LeftAxis.Minimum = 0;
+  chart.LeftAxis.Maximum = 10;
+  LineSeries* line = chart.AddLineSeries(QStringLiteral("line"));
+  line->AddXY(1, 5, kRed);
+  line->AddXY(3, 5, kGreen);  // 1 -> 3 in green
+  line->AddNull();
+  line->AddXY(5, 5, kRed);
+  line->AddXY(7, 5, kBlue);  // 5 -> 7 in blue
+  line->AddXY(7, 8, kRed);   // 7 -> 7 up in red
+  QImage image = Render(chart, {300, 300});
+  int row = chart.CalcYPosValue(5);
+  EXPECT_EQ(At(image, chart.CalcXPosValue(2), row), kGreen);
+  EXPECT_EQ(At(image, chart.CalcXPosValue(4), row), kWhite);  // the break
+  EXPECT_EQ(At(image, chart.CalcXPosValue(3.5), row), kWhite);
+  EXPECT_EQ(At(image, chart.CalcXPosValue(6), row), kBlue);
+  EXPECT_EQ(At(image, chart.CalcXPosValue(7), chart.CalcYPosValue(6.5)), kRed);
+  EXPECT_EQ(At(image, chart.CalcXPosValue(0.5), row), kWhite);
+
+  // A line series clipped to the plot area, with one-pixel dots at its points.
+  line->Clear();
+  line->AddXY(-5, 5.3, kRed);
+  line->AddXY(15, 5.3, kRed);
+  line->PenWidth = 1;
+  image = Render(chart, {300, 300});
+  row = chart.CalcYPosValue(5.3);
+  QRect plot = chart.PlotRect();
+  EXPECT_EQ(At(image, plot.left(), row), kRed);
+  EXPECT_EQ(At(image, plot.left() - 1, row), kWhite);
+  EXPECT_EQ(At(image, plot.right() + 1, row), kWhite);
+}
+
+TEST(LineSeries, PointDotsMarkEveryPointWithOnePixel) {
+  Chart chart;
+  Plain(chart);
+  chart.BottomAxis.Minimum = 0;
+  chart.BottomAxis.Maximum = 10;
+  chart.LeftAxis.Minimum = 0;
+  chart.LeftAxis.Maximum = 10;
+  LineSeries* line = chart.AddLineSeries(QStringLiteral("line"));
+  line->PointDots = true;
+  line->AddXY(2.3, 6.3, kRed);  // lone points: only their dots show
+  line->AddNull();
+  line->AddXY(7.3, 3.3, kBlue);
+  QImage image = Render(chart, {300, 300});
+  QImage plot = image.copy(chart.PlotRect().adjusted(1, 0, 0, -1));
+  QPoint a(chart.CalcXPosValue(2.3), chart.CalcYPosValue(6.3));
+  QPoint b(chart.CalcXPosValue(7.3), chart.CalcYPosValue(3.3));
+  EXPECT_EQ(At(image, a.x(), a.y()), kRed);
+  EXPECT_EQ(At(image, b.x(), b.y()), kBlue);
+  EXPECT_EQ(Drawn(plot), QRect(a - chart.PlotRect().topLeft() - QPoint(1, 0),
+                               b - chart.PlotRect().topLeft() - QPoint(1, 0))
+                             .normalized());
+}
+
+TEST(LineSeries, WideAndDottedPens) {
+  Chart chart;
+  Plain(chart);
+  chart.BottomAxis.Minimum = 0;
+  chart.BottomAxis.Maximum = 10;
+  chart.LeftAxis.Minimum = 0;
+  chart.LeftAxis.Maximum = 10;
+  LineSeries* line = chart.AddLineSeries(QStringLiteral("line"));
+  line->AddXY(1, 5, kRed);
+  line->AddXY(9, 5, kRed);
+  line->PenWidth = 3;
+  QImage image = Render(chart, {300, 300});
+  int row = chart.CalcYPosValue(5), x = chart.CalcXPosValue(5);
+  EXPECT_EQ(At(image, x, row - 1), kRed);
+  EXPECT_EQ(At(image, x, row + 1), kRed);
+  EXPECT_EQ(At(image, x, row + 2), kWhite);
+
+  line->PenWidth = 1;
+  line->PenSmallDots = true;
+  image = Render(chart, {300, 300});
+  for (int px = x; px < x + 20; ++px)
+    EXPECT_NE(At(image, px, row) == kRed, At(image, px + 1, row) == kRed) << px;
+}
+
+TEST(AxisMapping, CalcPosPointInvertsCalcPosValueOnEveryAxis) {
+  for (bool inverted : {false, true}) {
+    Chart chart;
+    Plain(chart);
+    chart.RightAxis.Visible = true;
+    chart.TopAxis.Visible = true;
+    for (Axis* a : {&chart.BottomAxis, &chart.LeftAxis, &chart.RightAxis, &chart.TopAxis}) {
+      a->Minimum = 30;
+      a->Maximum = 46;
+      a->Increment = 2;
+      a->Inverted = inverted;
+    }
+    Render(chart, {500, 400}, QRect(40, 30, 420, 330));
+    QRect plot = chart.PlotRect();
+    ASSERT_TRUE(QRect(40, 30, 420, 330).contains(plot));
+    for (Axis* a : {&chart.BottomAxis, &chart.LeftAxis, &chart.RightAxis, &chart.TopAxis}) {
+      SCOPED_TRACE(testing::Message() << int(a->Side) << " inverted " << inverted);
+      for (int p = a->IStartPos - 20; p <= a->IEndPos + 20; ++p)
+        ASSERT_EQ(a->CalcPosValue(a->CalcPosPoint(p)), p);
+      // Which end the minimum lies at.
+      bool minimumAtStart = a->Horizontal() != inverted;
+      EXPECT_EQ(a->CalcPosValue(30), minimumAtStart ? a->IStartPos : a->IEndPos);
+      EXPECT_EQ(a->Horizontal() ? a->IStartPos : a->IEndPos,
+                a->Horizontal() ? plot.left() : plot.bottom());
+      // Outside pixels give outside values.
+      double before = a->CalcPosPoint(a->IStartPos - 5);
+      EXPECT_TRUE(before < 30 || before > 46);
+    }
+  }
+}
+
+TEST(AxisMapping, RangeWithoutExtentDoesNotDivideByZero) {
+  Chart chart;
+  Plain(chart);
+  chart.BottomAxis.Minimum = chart.BottomAxis.Maximum = 135;
+  chart.LeftAxis.Minimum = chart.LeftAxis.Maximum = 0;
+  chart.BottomAxis.Grid.Visible = true;
+  chart.BottomAxis.MinorGrid.Visible = true;
+  chart.BottomAxis.MinorTickCount = 3;
+  chart.AddPointSeries(QStringLiteral("p"))->AddXY(135, 0, kRed);
+  Render(chart, {200, 200});
+  EXPECT_EQ(chart.CalcXPosValue(135), chart.BottomAxis.IStartPos);
+  EXPECT_EQ(chart.BottomAxis.CalcPosPoint(100), 135);
+}
+
+TEST(AxisMapping, SeriesFollowTheirOwnAxes) {
+  // A turned profile: elevation across an inverted bottom axis, latitude up the right axis.
+  Chart chart;
+  Plain(chart);
+  chart.BottomAxis.Minimum = 0;
+  chart.BottomAxis.Maximum = 3000;
+  chart.BottomAxis.Inverted = true;
+  chart.BottomAxis.Increment = 500;
+  chart.LeftAxis.AxisPen.Visible = false;
+  chart.RightAxis.Visible = true;
+  chart.RightAxis.Labels = false;
+  chart.RightAxis.Minimum = 30;
+  chart.RightAxis.Maximum = 46;
+  chart.RightAxis.AxisPen = ChartPen{true, 0, 2, false, false};
+  PointSeries* s = chart.AddPointSeries(QStringLiteral("p"));
+  s->VertAxis = AxisSide::Right;
+  s->Style = PointerStyle::Rectangle;
+  s->HorizSize = 1;
+  s->FillColor = kBlue;
+  s->RimColor = kBlue;
+  s->AddXY(2500, 32, kRed);
+  QImage image = Render(chart, {300, 400});
+  int x = chart.BottomAxis.CalcPosValue(2500), y = chart.RightAxis.CalcPosValue(32);
+  EXPECT_LT(x, chart.BottomAxis.CalcPosValue(0));  // the highest elevation on the left
+  EXPECT_EQ(At(image, x, y), kBlue);
+  EXPECT_EQ(Drawn(image.copy(x - 3, y - 3, 7, 7)), QRect(2, 2, 3, 3));
+  // The right axis line is drawn at the plot's right edge; the hidden left one is not.
+  int mid = chart.PlotRect().center().y();
+  EXPECT_EQ(At(image, chart.PlotRect().right(), mid), 0u);
+  EXPECT_EQ(At(image, chart.PlotRect().left() + 1, mid), kWhite);
+}
+
+TEST(ChartDraw, WithoutAxesOnlyTheSeriesShow) {
+  Chart chart;
+  HorizontalMap(chart);
+  chart.AxesVisible = false;
+  QImage image = Render(chart, {200, 200});
+  EXPECT_TRUE(Drawn(image).isEmpty());
+  // The mapping is still set: the plot fills the target within the margins.
+  EXPECT_EQ(chart.PlotRect().left(), 6);
+  EXPECT_EQ(chart.PlotRect().top(), 8);
+}
+
+TEST(ChartDraw, AfterDrawGetsThePainterPlainAndInTheTargetsCoordinates) {
+  Chart chart;
+  HorizontalMap(chart);
+  PointSeries* s = chart.AddPointSeries(QStringLiteral("p"));
+  s->Style = PointerStyle::Cross;
+  s->HorizSize = 4;
+  s->AddXY(135, 40, kRed);
+  bool called = false;
+  QPoint markAt;
+  chart.OnAfterDraw = [&](QPainter& painter) {
+    called = true;
+    EXPECT_EQ(painter.pen().color(), QColor(Qt::black));
+    EXPECT_EQ(painter.pen().width(), 1);
+    EXPECT_EQ(painter.pen().style(), Qt::SolidLine);
+    EXPECT_EQ(painter.brush().color(), QColor(Qt::white));
+    EXPECT_EQ(painter.brush().style(), Qt::SolidPattern);
+    EXPECT_EQ(painter.backgroundMode(), Qt::TransparentMode);
+    EXPECT_EQ(painter.compositionMode(), QPainter::CompositionMode_SourceOver);
+    EXPECT_FALSE(painter.hasClipping());
+    markAt = QPoint(chart.CalcXPosValue(135), chart.CalcYPosValue(40));
+    painter.setPen(QPen(ToQColor(kGreen), 1));
+    painter.drawPoint(markAt + QPoint(1, 1));
+  };
+  const QRect target(150, 120, 600, 500);
+  QImage image = Render(chart, {900, 700}, target);
+  ASSERT_TRUE(called);
+  EXPECT_TRUE(target.contains(chart.PlotRect()));
+  EXPECT_EQ(chart.PlotRect().left(), chart.CalcXPosValue(128));
+  EXPECT_GE(chart.PlotRect().left(), target.left() + 18);        // margin and labels
+  EXPECT_EQ(At(image, markAt.x(), markAt.y()), kRed);            // the series' mark
+  EXPECT_EQ(At(image, markAt.x() + 1, markAt.y() + 1), kGreen);  // the overlay beside it
+  // Nothing outside the target.
+  EXPECT_TRUE(target.contains(Drawn(image)));
+
+  // A bitmap copy lays the chart out in the bitmap's coordinates instead.
+  chart.resize(400, 300);
+  chart.OnAfterDraw = nullptr;
+  QImage copy = chart.CopyBitmap();
+  EXPECT_EQ(copy.size(), QSize(400, 300));
+  EXPECT_EQ(copy.format(), QImage::Format_RGB32);
+  EXPECT_LT(chart.PlotRect().right(), 400);
+  EXPECT_LT(chart.CalcXPosValue(128), 150);
+}
+
+TEST(ChartDraw, AxisLabelHookRewritesEveryLabel) {
+  Chart chart;
+  Plain(chart);
+  chart.BottomAxis.Minimum = 0;
+  chart.BottomAxis.Maximum = 4;
+  chart.BottomAxis.Increment = 1;
+  chart.BottomAxis.AxisValuesFormat = "###0m";
+  chart.BottomAxis.LabelsColor = kRed;
+  chart.LeftAxis.Labels = false;
+  std::vector<QString> seen;
+  chart.OnGetAxisLabel = [&](const Axis& axis, QString& text) {
+    EXPECT_EQ(axis.Side, AxisSide::Bottom);
+    seen.push_back(text);
+  };
+  QImage withLabels = Render(chart, {300, 200});
+  EXPECT_EQ(seen, (std::vector<QString>{"0m", "1m", "2m", "3m", "4m"}));
+  // Below the axis line and its ticks.
+  const int below = chart.PlotRect().bottom() + chart.BottomAxis.TickLength + 1;
+  QRect strip(0, below, 300, 200 - below);
+  auto redIn = [&](const QImage& image) {
+    int n = 0;
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+      for (int x = strip.left(); x <= strip.right(); ++x) n += At(image, x, y) != kWhite;
+    return n;
+  };
+  EXPECT_GT(redIn(withLabels), 20);
+  chart.OnGetAxisLabel = [](const Axis&, QString& text) { text = QStringLiteral(" "); };
+  QImage blanked = Render(chart, {300, 200});
+  EXPECT_EQ(redIn(blanked), 0);
+}
+
+TEST(ChartWidget, MousePressReportsWidgetPixels) {
+  Chart chart;
+  chart.resize(200, 100);
+  std::vector<QPoint> presses;
+  int doubles = 0;
+  QObject::connect(&chart, &Chart::MouseDown,
+                   [&](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+                     EXPECT_EQ(b, Qt::LeftButton);
+                     presses.emplace_back(x, y);
+                   });
+  QObject::connect(&chart, &Chart::DoubleClicked, [&] { ++doubles; });
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(37, 21), QPointF(37, 21), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&chart, &press);
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(37, 21), QPointF(37, 21), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&chart, &dbl);
+  EXPECT_EQ(presses, std::vector<QPoint>{QPoint(37, 21)});
+  EXPECT_EQ(doubles, 1);
+}
+
+}  // namespace
+}  // namespace velna
