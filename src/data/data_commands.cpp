@@ -1,0 +1,29 @@
+#include "data/data_commands.h"
+
+#include "data/busy_cursor.h"
+#include "data/data_file.h"
+#include "data/record_store.h"
+
+namespace velna {
+
+void ReadGrdFile(RecordStore& store, PlotTarget target, bool append, const QString& chosenFile,
+                 const std::function<void(const QString&)>& setDataFileField) {
+  if (!chosenFile.isEmpty()) LoadDataFile(store, chosenFile, !append, setDataFileField);
+  PlotOnMap(store, target.State, target.Categories, target.Views);
+}
+
+void ClearPlotItemClick(RecordStore& store, MapState& state, const CategoryTable& categories) {
+  store.Clear();
+  ClearDotMaps(state, categories);
+}
+
+void WMDropFiles(RecordStore& store, PlotTarget target, const QStringList& droppedPaths) {
+  if (droppedPaths.isEmpty()) return;
+  const QString path = droppedPaths.first().left(1023);
+  target.State.DataFileName = path;
+  BusyCursor busy;
+  LoadDataFile(store, path, false);
+  PlotOnMap(store, target.State, target.Categories, target.Views);
+}
+
+}  // namespace velna

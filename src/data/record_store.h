@@ -1,0 +1,114 @@
+// The record store: the ordered lines of the distribution data, CP932 bytes, the only copy of
+// the records in memory.
+//
+// The lines live in one contiguous buffer, each followed by a line feed, with the offset of
+// every line beside it: a million records cost two allocations, and the buffer is at once the
+// text the data editor shows (each line plus LF).
+//
+// The store and the data editor's text control.
+// The store is the authority. The editor (TForm2) fills its text control from the store when
+// it is shown or when the store changed under it, and the user's edits live in the control
+// until they are taken back. The rule that keeps the two from ever losing each other's lines:
+//   - every reader of the whole store (plotting, saving) and every append first calls
+//     TakeBackEdits(), which asks the attached editor to hand over a modified text;
+//   - Clear() (and a replacing load, which clears) discards unsaved edits on purpose: a new
+//     blank text, a new file or a map build replaces the text, as the user asked;
+//   - after any change not made by the editor itself, the editor is told (StoreChanged) and
+//     shows the new lines; until then its stale text is never taken back.
+// Count() and Line() themselves do not take edits back: a pass calls TakeBackEdits() once
+// and then reads a stable store.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace velna {
+
+class RecordStore;
+
+// What the store needs of the text control that shows it.
+class RecordStoreEditor {
+ public:
+  virtual ~RecordStoreEditor() = default;
+  // Hand the edited text over (RecordStore::AssignText) when the control holds edits of the
+  // store's current lines. May throw (an edit the code page cannot hold); the store is then
+  // unchanged and the edits stay in the control.
+  virtual void TakeBackEdits(RecordStore& store) = 0;
+  // The lines changed other than through AssignText. Must not throw.
+  virtual void StoreChanged() = 0;
+};
+
+class RecordStore {
+ public:
+  RecordStore() = default;
+  RecordStore(const RecordStore&) = delete;
+  RecordStore& operator=(const RecordStore&) = delete;
+
+  // Removes every line; edits not taken back are discarded.
+  void Clear();
+
+  // Appends one line (without its line break; a line must not contain LF). Takes the
+  // editor's edits back first, so the line goes after them.
+  void Append(QByteArrayView line);
+
+  qsizetype Count() const { return qsizetype(starts_.size()); }
+
+  // Line i (0-based, without its line break). The view is valid until the store changes.
+  QByteArrayView Line(qsizetype i) const {
+    const qsizetype begin = starts_[std::size_t(i)];
+    const qsizetype end =
+        std::size_t(i) + 1 < starts_.size() ? starts_[std::size_t(i) + 1] : qsizetype(text_.size());
+    return QByteArrayView(text_.constData() + begin, end - begin - 1);
+  }
+
+  // Writes every line with CR LF line breaks. The file is replaced atomically: a failed save
+  // leaves the old file whole and throws std::runtime_error naming the file. Takes the
+  // editor's edits back first.
+  void SaveToFile(const QString& path);
+
+  // The lines as one text, each line followed by LF: what the editor shows.
+  QByteArrayView Text() const { return QByteArrayView(text_); }
+
+  // Replaces every line by those of text (lines split at LF; a final LF ends the last line
+  // rather than starting an empty one, so Text() assigned back gives the same lines). Used
+  // by the editor to take its edits back; the editor is not told.
+  void AssignText(QByteArrayView text);
+
+  // Asks the attached editor for its edits, if any. Readers call this before a pass.
+  void TakeBackEdits();
+
+  // Appending many lines with one take-back before and one change notice after.
+  class AppendBatch {
+   public:
+    explicit AppendBatch(RecordStore& store);
+    ~AppendBatch();
+    AppendBatch(const AppendBatch&) = delete;
+    AppendBatch& operator=(const AppendBatch&) = delete;
+    void Append(QByteArrayView line) { store_.AppendRaw(line); }
+    // Room for bytes more bytes of lines, to spare regrowth of the buffer.
+    void Reserve(qsizetype bytes) { store_.text_.reserve(store_.text_.size() + bytes); }
+
+   private:
+    RecordStore& store_;
+  };
+
+  // The editor that shows the store (null: none). The store does not own it.
+  void SetEditor(RecordStoreEditor* editor) { editor_ = editor; }
+  // Grows at every change of the lines; the editor compares it with the lines it shows.
+  std::uint64_t Generation() const { return generation_; }
+
+ private:
+  void AppendRaw(QByteArrayView line);
+  void Changed();
+
+  QByteArray text_;                // every line followed by LF
+  std::vector<qsizetype> starts_;  // offset of each line in text_
+  RecordStoreEditor* editor_ = nullptr;
+  std::uint64_t generation_ = 0;
+  bool takingBack_ = false;
+};
+
+}  // namespace velna

@@ -1,0 +1,340 @@
+#include "data/tform2.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/cp932.h"
+
+namespace velna {
+
+namespace {
+
+// Small pictures for the clipboard buttons, drawn here so nothing is shipped as images.
+QIcon DrawnIcon(void (*draw)(QPainter&)) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  draw(painter);
+  return QIcon(pixmap);
+}
+
+void DrawScissors(QPainter& p) {
+  p.setPen(QPen(Qt::black, 1.2));
+  p.drawLine(QPointF(4, 1), QPointF(10.5, 10));
+  p.drawLine(QPointF(12, 1), QPointF(5.5, 10));
+  p.drawEllipse(QPointF(4.5, 12.5), 2.5, 2.5);
+  p.drawEllipse(QPointF(11.5, 12.5), 2.5, 2.5);
+}
+
+void DrawCopy(QPainter& p) {
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(1.5, 1.5, 8, 10));
+  p.drawRect(QRectF(6.5, 4.5, 8, 10));
+}
+
+void DrawPaste(QPainter& p) {
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(QColor(0xC0, 0x90, 0x50));
+  p.drawRect(QRectF(2.5, 2.5, 10, 12));
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(7.5, 6.5, 7, 8));
+  p.setBrush(Qt::gray);
+  p.drawRect(QRectF(5.5, 1.5, 4, 2));
+}
+
+// The bytes of a line as loaded, beside the text it was shown as.
+struct KeptLine : QTextBlockUserData {
+  KeptLine(QString shown, QByteArray bytes) : Shown(std::move(shown)), Bytes(std::move(bytes)) {}
+  QString Shown;
+  QByteArray Bytes;
+};
+
+}  // namespace
+
+TForm2::TForm2(RecordStore& store, QWidget* parent) : QWidget(parent, Qt::Window), store_(store) {
+  setObjectName(QStringLiteral("Form2"));
+  setWindowTitle(QStringLiteral("Velna Data Editor"));
+  QFont windowFont(QStringLiteral("ＭＳ Ｐゴシック"));
+  windowFont.setPixelSize(12);
+  setFont(windowFont);
+  resize(469, 593);
+  move(410, 240);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  ToolBar1 = new QToolBar(this);
+  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  ToolBar1->setFixedHeight(28);
+  ToolBar1->setMovable(false);
+  ToolBar1->setFloatable(false);
+  ToolBar1->setContentsMargins(2, 0, 0, 0);  // the bar's indent
+  ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  ToolBar1->setIconSize(QSize(16, 16));
+  layout->addWidget(ToolBar1);
+
+  QStyle* s = style();
+  BtnClear = AddButton("BtnClear", QStringLiteral("new"), QStringLiteral("白紙化する"), 52,
+                       s->standardIcon(QStyle::SP_FileIcon), &TForm2::BtnClearClick);
+  BtnEdOpen = AddButton("BtnEdOpen", QStringLiteral("add"), QStringLiteral("分布データ追加読み"),
+                        52, s->standardIcon(QStyle::SP_DialogOpenButton), &TForm2::BtnEdOpenClick);
+  BtnEdCut = AddButton("BtnEdCut", QString(), QStringLiteral("文字列削除"), 32,
+                       DrawnIcon(DrawScissors), &TForm2::BtnEdCutClick);
+  BtnEdCopy = AddButton("BtnEdCopy", QString(), QStringLiteral("文字列複写"), 32,
+                        DrawnIcon(DrawCopy), &TForm2::BtnEdCopyClick);
+  BtnEdPaste = AddButton("BtnEdPaste", QString(), QStringLiteral("文字列貼付"), 32,
+                         DrawnIcon(DrawPaste), &TForm2::BtnEdPasteClick);
+  BtnReDrawMap = AddButton("BtnReDrawMap", QStringLiteral("draw"), QStringLiteral("再描画"), 56,
+                           s->standardIcon(QStyle::SP_BrowserReload), &TForm2::BtnReDrawMapClick);
+  BtnReDrawMap->setCheckable(true);  // latching; nothing reads its state
+  BtnEdSave = AddButton("BtnEdSave", QStringLiteral("save"), QStringLiteral("データを保存"), 54,
+                        s->standardIcon(QStyle::SP_DialogSaveButton), &TForm2::BtnEdSaveClick);
+  BtnEdExit = AddButton("BtnEdExit", QStringLiteral("exit"), QStringLiteral("エディタを閉じる"), 54,
+                        s->standardIcon(QStyle::SP_DialogCloseButton), &TForm2::BtnEdExitClick);
+
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QFont memoFont(QStringLiteral("ＭＳ 明朝"));
+  memoFont.setPixelSize(13);
+  memoFont.setFixedPitch(true);
+  memoFont.setStyleHint(QFont::TypeWriter);
+  Memo1->setFont(memoFont);
+  QPalette memoPalette = Memo1->palette();
+  memoPalette.setColor(QPalette::Text, QApplication::palette().color(QPalette::ToolTipText));
+  Memo1->setPalette(memoPalette);
+  layout->addWidget(Memo1, 1);
+
+  StatusBar2 = new QStatusBar(this);
+  StatusBar2->setObjectName(QStringLiteral("StatusBar2"));
+  StatusBar2->setFixedHeight(20);
+  const int panelWidths[3] = {100, 100, 50};
+  for (int i = 0; i < 3; ++i) {
+    StatusPanel[i] = new QLabel(StatusBar2);
+    StatusPanel[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+    StatusPanel[i]->setFixedWidth(panelWidths[i]);
+    StatusBar2->addWidget(StatusPanel[i]);
+  }
+  StatusPanel[0]->setAlignment(Qt::AlignCenter);
+  StatusPanel[0]->setText(QStringLiteral("NoData"));
+  layout->addWidget(StatusBar2);
+
+  connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TForm2::Memo1SelectionChange);
+  connect(Memo1, &QPlainTextEdit::selectionChanged, this, &TForm2::Memo1SelectionChange);
+
+  store_.SetEditor(this);
+  FormCreate();
+}
+
+TForm2::~TForm2() {
+  store_.SetEditor(nullptr);
+}
+
+QToolButton* TForm2::AddButton(const char* name, const QString& caption, const QString& hint,
+                               int width, const QIcon& icon, void (TForm2::*handler)()) {
+  auto* button = new QToolButton(ToolBar1);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setText(caption);
+  button->setToolTip(hint);
+  button->setIcon(icon);
+  button->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly
+                                               : Qt::ToolButtonTextBesideIcon);
+  button->setFixedSize(width, 23);
+  button->setFocusPolicy(Qt::NoFocus);
+  ToolBar1->addWidget(button);
+  connect(button, &QToolButton::clicked, this, [this, handler] { Run(handler); });
+  return button;
+}
+
+void TForm2::Run(void (TForm2::*handler)()) {
+  const std::function<void()> call = [this, handler] { (this->*handler)(); };
+  if (RunHandler) {
+    RunHandler(call);
+    return;
+  }
+  try {
+    call();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+  }
+}
+
+void TForm2::FormCreate() {
+  // The store starts empty and Memo1 shows it; the caret read-out keeps "NoData" until the
+  // caret first moves.
+  store_.Clear();
+  Memo1->clear();
+  Memo1->document()->setModified(false);
+  shownGeneration_ = store_.Generation();
+  StatusPanel[0]->setText(QStringLiteral("NoData"));
+  StatusPanel[1]->clear();
+}
+
+void TForm2::EditDataItemClick() {
+  move(x(), 6);
+  show();
+  raise();
+  activateWindow();
+}
+
+void TForm2::RefreshText() {
+  const QByteArrayView bytes = store_.Text();
+  bool ok = true;
+  QString text = Cp932Decode(bytes, &ok);
+  // Lines that do not come back as the same bytes (not valid CP932, or a character with two
+  // codes) must keep their bytes while they stay as shown.
+  std::vector<qsizetype> kept;
+  if (!ok || Cp932Encode(text) != bytes) {
+    // Line by line, so a broken character never swallows a line break.
+    text.clear();
+    for (qsizetype i = 0; i < store_.Count(); ++i) {
+      const QByteArrayView line = store_.Line(i);
+      bool lineOk = true;
+      const QString shown = Cp932Decode(line, &lineOk);
+      if (!lineOk || Cp932Encode(shown) != line) kept.push_back(i);
+      text += shown;
+      text += QLatin1Char('\n');
+    }
+  }
+  Memo1->setPlainText(text);
+  QTextDocument* document = Memo1->document();
+  for (const qsizetype i : kept) {
+    QTextBlock block = document->findBlockByNumber(int(i));
+    block.setUserData(new KeptLine(block.text(), store_.Line(i).toByteArray()));
+  }
+  keptLines_ = !kept.empty();
+  document->setModified(false);
+  Memo1->setReadOnly(false);
+  shownGeneration_ = store_.Generation();
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+  if (shownGeneration_ != store_.Generation()) RefreshText();
+  QWidget::showEvent(event);
+}
+
+void TForm2::StoreChanged() {
+  if (!isVisible()) {
+    // Shown again at the next show; the old text need not be held meanwhile.
+    if (!Memo1->document()->isEmpty()) Memo1->clear();
+    return;
+  }
+  // Open: the new lines are shown once the current command is done (a load of many lines
+  // notifies once, but the store may be appended to line by line). Until then Memo1 holds
+  // a text the store no longer has, so it must not take edits.
+  Memo1->setReadOnly(true);
+  if (refreshPending_) return;
+  refreshPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    refreshPending_ = false;
+    if (isVisible() && shownGeneration_ != store_.Generation()) RefreshText();
+  });
+}
+
+void TForm2::ReportUnrepresentable(int line) {
+  Memo1->setTextCursor(QTextCursor(Memo1->document()->findBlockByNumber(line)));
+  throw std::runtime_error(
+      QStringLiteral("データエディタの %1 行目に Shift-JIS で表せない文字があります")
+          .arg(line)
+          .toStdString());
+}
+
+QByteArray TForm2::EncodeBlocks() {
+  QByteArray out;
+  for (QTextBlock block = Memo1->document()->begin(); block.isValid(); block = block.next()) {
+    QString text = block.text();
+    const auto* kept = static_cast<const KeptLine*>(block.userData());
+    if (kept && kept->Shown == text) {
+      out += kept->Bytes;
+    } else {
+      // As the whole text would read (QTextDocument::toPlainText).
+      text.replace(QChar::Nbsp, QLatin1Char(' '));
+      text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+      bool ok = true;
+      out += Cp932Encode(text, &ok);
+      if (!ok) ReportUnrepresentable(block.blockNumber());
+    }
+    if (block.next().isValid()) out += '\n';
+  }
+  return out;
+}
+
+void TForm2::TakeBackEdits(RecordStore& store) {
+  QTextDocument* document = Memo1->document();
+  if (!document->isModified()) return;
+  // A text the store has moved on from holds no edits of its lines: they were taken back
+  // before the store changed, or discarded with it on purpose.
+  if (shownGeneration_ != store.Generation()) return;
+  bool ok = !keptLines_;
+  QByteArray bytes;
+  if (ok) bytes = Cp932Encode(document->toPlainText(), &ok);
+  if (!ok) bytes = EncodeBlocks();
+  store.AssignText(bytes);
+  shownGeneration_ = store.Generation();
+  document->setModified(false);
+}
+
+void TForm2::BtnClearClick() {
+  store_.Clear();
+  RefreshText();  // an empty text costs nothing to show at once
+}
+
+void TForm2::BtnEdOpenClick() {
+  if (OnReadGrdFile) OnReadGrdFile(BtnEdOpen);
+}
+
+void TForm2::BtnEdCutClick() {
+  Memo1->cut();
+}
+
+void TForm2::BtnEdCopyClick() {
+  Memo1->copy();
+}
+
+void TForm2::BtnEdPasteClick() {
+  Memo1->paste();
+}
+
+void TForm2::BtnReDrawMapClick() {
+  if (OnPlotOnMap) OnPlotOnMap();
+  hide();
+}
+
+void TForm2::BtnEdSaveClick() {
+  const QString fileName = OnChooseSaveFile ? OnChooseSaveFile() : QString();
+  if (!fileName.isEmpty()) store_.SaveToFile(fileName);
+}
+
+void TForm2::BtnEdExitClick() {
+  hide();
+}
+
+void TForm2::Memo1SelectionChange() {
+  // With a selection, the read-out follows its end.
+  const int position = Memo1->textCursor().selectionEnd();
+  const QTextBlock block = Memo1->document()->findBlock(position);
+  StatusPanel[0]->setText(QString::number(block.blockNumber()));
+  StatusPanel[1]->setText(QString::number(position - block.position()));
+}
+
+}  // namespace velna

@@ -1,0 +1,102 @@
+// The data editor window: the record store as editable plain text.
+//
+// The store (RecordStore) stays the authority; Memo1 shows its lines as text when the window
+// is shown, and again whenever the store changes while it is open. The user's edits go back
+// into the store, encoded to CP932, before anything reads the store: "draw", "save", and any
+// plotting pass, save or append of the main window (record_store.h has the rule). An
+// unedited text is never taken back, so lines with bytes that are not valid CP932 stay
+// exactly as loaded; after an edit, such lines (and lines whose bytes another code of the
+// same character would replace) keep their bytes too as long as their text is untouched.
+// An edit that CP932 cannot hold is reported (std::runtime_error naming the line, counted
+// from 0 like the caret read-out), the caret goes to that line and nothing is taken back.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+#include "data/record_store.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+
+namespace velna {
+
+class TForm2 : public QWidget, public RecordStoreEditor {
+  Q_OBJECT
+
+ public:
+  // Attaches to store for the window's lifetime; the store must outlive the window.
+  explicit TForm2(RecordStore& store, QWidget* parent = nullptr);
+  ~TForm2() override;
+
+  RecordStore& Store() { return store_; }
+
+  // What the main window provides.
+  // "add": the main window's ReadGrdFile with this sender (BtnEdOpen, which replaces).
+  std::function<void(QObject* sender)> OnReadGrdFile;
+  // "draw": the main window's plotting pass (PlotOnMap with its views, then repainting).
+  std::function<void()> OnPlotOnMap;
+  // "save": shows SaveDialog1 as it was left and returns the chosen file, empty if cancelled.
+  std::function<QString()> OnChooseSaveFile;
+  // Runs a button's handler; the main window's wrapper shows a failure in its error box.
+  // Without one a failure is written to the error output.
+  std::function<void(const std::function<void()>&)> RunHandler;
+
+  // EditDataItemClick: the window's top edge to screen row 6, then shown and raised.
+  void EditDataItemClick();
+
+  // Shows the store's current lines in Memo1 (discarding edits not taken back).
+  void RefreshText();
+
+  // Handlers, named after their controls.
+  void FormCreate();
+  void BtnClearClick();
+  void BtnEdOpenClick();
+  void BtnEdCutClick();
+  void BtnEdCopyClick();
+  void BtnEdPasteClick();
+  void BtnReDrawMapClick();
+  void BtnEdSaveClick();
+  void BtnEdExitClick();
+  void Memo1SelectionChange();
+
+  // RecordStoreEditor.
+  void TakeBackEdits(RecordStore& store) override;
+  void StoreChanged() override;
+
+  // Controls.
+  QToolBar* ToolBar1 = nullptr;
+  QToolButton* BtnClear = nullptr;
+  QToolButton* BtnEdOpen = nullptr;
+  QToolButton* BtnEdCut = nullptr;
+  QToolButton* BtnEdCopy = nullptr;
+  QToolButton* BtnEdPaste = nullptr;
+  QToolButton* BtnReDrawMap = nullptr;
+  QToolButton* BtnEdSave = nullptr;
+  QToolButton* BtnEdExit = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QStatusBar* StatusBar2 = nullptr;
+  QLabel* StatusPanel[3] = {};
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QToolButton* AddButton(const char* name, const QString& caption, const QString& hint, int width,
+                         const QIcon& icon, void (TForm2::*handler)());
+  void Run(void (TForm2::*handler)());
+  QByteArray EncodeBlocks();
+  [[noreturn]] void ReportUnrepresentable(int line);
+
+  RecordStore& store_;
+  std::uint64_t shownGeneration_ = 0;  // the store's generation Memo1 shows
+  bool refreshPending_ = false;
+  // Some lines shown do not encode back to their own bytes; their blocks carry the bytes.
+  bool keptLines_ = false;
+};
+
+}  // namespace velna

@@ -1,0 +1,112 @@
+#include "data/record_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QDir>
+#include <csignal>
+#include <stdexcept>
+
+#include "data_test_util.h"
+
+namespace velna {
+namespace {
+
+using test::Lines;
+using test::ReadBytes;
+using test::WriteBytes;
+using Strings = std::vector<std::string>;
+
+TEST(RecordStore, KeepsLinesAsBytes) {
+  RecordStore store;
+  EXPECT_EQ(store.Count(), 0);
+  store.Append("53394512");
+  store.Append("");
+  store.Append(QByteArrayView("a\0b\xff\x81", 5));
+  store.Append("\x8d\xa1\x96\xd8");  // two full-width characters
+  EXPECT_EQ(Lines(store),
+            (Strings{"53394512", "", std::string("a\0b\xff\x81", 5), "\x8d\xa1\x96\xd8"}));
+  store.Clear();
+  EXPECT_EQ(store.Count(), 0);
+}
+
+TEST(RecordStore, TextAssignedBackGivesTheSameLines) {
+  const Strings cases[] = {{}, {""}, {"", ""}, {"a"}, {"a", ""}, {"a", "", "b"}, {"\x81"}};
+  for (const Strings& lines : cases) {
+    RecordStore store;
+    for (const std::string& line : lines) store.Append(QByteArrayView(line.data(), line.size()));
+    const QByteArray text = store.Text().toByteArray();
+    RecordStore other;
+    other.AssignText(text);
+    EXPECT_EQ(Lines(other), lines) << text.toStdString();
+  }
+  // A text typed without a final line break ends its last line all the same.
+  RecordStore store;
+  store.AssignText("a\nb");
+  EXPECT_EQ(Lines(store), (Strings{"a", "b"}));
+}
+
+TEST(RecordStore, SavesWithCrLf) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("out.grd"));
+  WriteBytes(path, "old contents that are longer than the new ones\r\n");
+  RecordStore store;
+  store.Append("\x8d\xa1 ");
+  store.Append("53394512.05");
+  store.Append("");
+  store.SaveToFile(path);
+  EXPECT_EQ(ReadBytes(path), QByteArray("\x8d\xa1 \r\n53394512.05\r\n\r\n"));
+
+  store.Clear();
+  store.SaveToFile(path);
+  EXPECT_EQ(ReadBytes(path), QByteArray());
+}
+
+TEST(RecordStore, SaveIntoMissingFolderNamesTheFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("no/such/folder/out.grd"));
+  RecordStore store;
+  store.Append("x");
+  try {
+    store.SaveToFile(path);
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()),
+              QStringLiteral("%1 に書き込めません").arg(QDir::toNativeSeparators(path)));
+  }
+}
+
+// A write that fails half-way (here: the file-size limit, which holds even for root) leaves
+// the old file as it was.
+TEST(RecordStore, FailedSaveLeavesTheOldFileWhole) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("data.grd"));
+  const QByteArray old("Herbarium\r\n53394512\r\n");
+  WriteBytes(path, old);
+
+  RecordStore store;
+  const std::string line(1000, '5');
+  for (int i = 0; i < 3000; ++i) store.Append(QByteArrayView(line.data(), line.size()));
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 64 * 1024;
+  std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool threw = false;
+  try {
+    store.SaveToFile(path);
+  } catch (const std::runtime_error&) {
+    threw = true;
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, SIG_DFL);
+
+  EXPECT_TRUE(threw);
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("data.grd")});
+}
+
+}  // namespace
+}  // namespace velna

@@ -1,0 +1,12 @@
+// The editor is a widget: the tests run inside one QApplication on the offscreen platform
+// (also when the test list is read, which runs without the test environment).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,281 @@
+#include "data/tform2.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QToolButton>
+#include <stdexcept>
+
+#include "data/data_file.h"
+#include "data/plotting.h"
+#include "data_test_util.h"
+
+namespace velna {
+namespace {
+
+using test::CategorySeries;
+using test::JapanState;
+using test::Lines;
+using test::ReadBytes;
+using test::WriteBytes;
+using Strings = std::vector<std::string>;
+
+class TForm2Test : public testing::Test {
+ protected:
+  TForm2Test() {
+    form.RunHandler = [this](const std::function<void()>& handler) {
+      try {
+        handler();
+      } catch (const std::exception& e) {
+        errors << QString::fromUtf8(e.what());
+      }
+    };
+  }
+  void Store(std::initializer_list<const char*> lines) {
+    store.Clear();
+    for (const char* line : lines) store.Append(line);
+  }
+  // The user types text at the given line and column.
+  void Type(int line, int column, const QString& text) {
+    QTextCursor cursor(form.Memo1->document()->findBlockByNumber(line));
+    cursor.setPosition(cursor.position() + column);
+    cursor.insertText(text);
+  }
+  void Plot() { PlotOnMap(store, state, series.table, PlotViews{}); }
+  QString Panel(int i) const { return form.StatusPanel[i]->text(); }
+
+  RecordStore store;
+  TForm2 form{store};
+  MapState state = JapanState();
+  CategorySeries series;
+  QStringList errors;
+  QTemporaryDir dir;
+};
+
+TEST_F(TForm2Test, MakeUp) {
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Velna Data Editor"));
+  EXPECT_EQ(form.size(), QSize(469, 593));
+  EXPECT_EQ(form.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+  EXPECT_EQ(form.Memo1->font().pixelSize(), 13);
+  EXPECT_EQ(form.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  struct {
+    QToolButton* button;
+    const char* caption;
+    QString hint;
+    int width;
+  } buttons[] = {
+      {form.BtnClear, "new", QStringLiteral("白紙化する"), 52},
+      {form.BtnEdOpen, "add", QStringLiteral("分布データ追加読み"), 52},
+      {form.BtnEdCut, "", QStringLiteral("文字列削除"), 32},
+      {form.BtnEdCopy, "", QStringLiteral("文字列複写"), 32},
+      {form.BtnEdPaste, "", QStringLiteral("文字列貼付"), 32},
+      {form.BtnReDrawMap, "draw", QStringLiteral("再描画"), 56},
+      {form.BtnEdSave, "save", QStringLiteral("データを保存"), 54},
+      {form.BtnEdExit, "exit", QStringLiteral("エディタを閉じる"), 54},
+  };
+  for (const auto& b : buttons) {
+    EXPECT_EQ(b.button->text(), QString::fromLatin1(b.caption));
+    EXPECT_EQ(b.button->toolTip(), b.hint);
+    EXPECT_EQ(b.button->width(), b.width);
+    EXPECT_EQ(b.button->height(), 23);
+    EXPECT_EQ(b.button->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(b.button->icon().isNull());
+    EXPECT_EQ(b.button->isCheckable(), b.button == form.BtnReDrawMap);
+  }
+}
+
+TEST_F(TForm2Test, StartsEmptyWithNoData) {
+  EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+  EXPECT_EQ(store.Count(), 0);
+  EXPECT_EQ(Panel(0), QStringLiteral("NoData"));
+  form.EditDataItemClick();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.y(), 6);
+  EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+}
+
+TEST_F(TForm2Test, CaretReadOut) {
+  Store({"Herbarium", "53394512", "Field notes"});
+  form.EditDataItemClick();
+  QTextCursor cursor = form.Memo1->textCursor();
+  cursor.setPosition(0);
+  form.Memo1->setTextCursor(cursor);
+  EXPECT_EQ(Panel(0), QStringLiteral("0"));
+  EXPECT_EQ(Panel(1), QStringLiteral("0"));
+
+  const int line2 = form.Memo1->document()->findBlockByNumber(2).position();
+  cursor.setPosition(line2 + 3);
+  form.Memo1->setTextCursor(cursor);
+  EXPECT_EQ(Panel(0), QStringLiteral("2"));
+  EXPECT_EQ(Panel(1), QStringLiteral("3"));
+
+  // A selection reports its end, whichever way it was made.
+  const int line1 = form.Memo1->document()->findBlockByNumber(1).position();
+  for (const auto& [anchor, position] : {std::pair{2, line1 + 5}, std::pair{line1 + 5, 2}}) {
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    form.Memo1->setTextCursor(cursor);
+    EXPECT_EQ(Panel(0), QStringLiteral("1"));
+    EXPECT_EQ(Panel(1), QStringLiteral("5"));
+  }
+}
+
+// Edits reach the store before any pass reads it, also when the editor was closed first.
+TEST_F(TForm2Test, EditsAreTakenBackBeforePlotting) {
+  Store({"Herbarium", "53394512"});
+  form.EditDataItemClick();
+  EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("Herbarium\n53394512\n"));
+  Type(2, 0, QStringLiteral("53394513\n＊ニホン"));
+  Type(0, 9, QStringLiteral(" (改)"));
+  form.BtnEdExit->click();
+  EXPECT_FALSE(form.isVisible());
+
+  Plot();
+  EXPECT_EQ(Lines(store), (Strings{"Herbarium (\x89\xfc)", "53394512", "53394513",
+                                   "\x81\x96\x83\x6a\x83\x7a\x83\x93"}));
+  EXPECT_EQ(state.CategoryCount, 2);
+  EXPECT_EQ(state.LegendNames[1], QByteArray("Herbarium (\x89\xfc)"));
+  EXPECT_EQ(series.table[1].H->Count(), 2u);
+  EXPECT_FALSE(form.Memo1->document()->isModified());
+}
+
+TEST_F(TForm2Test, DrawPlotsTheEditThenHides) {
+  Store({"Herbarium"});
+  form.EditDataItemClick();
+  Type(1, 0, QStringLiteral("53394512"));
+  int plots = 0;
+  form.OnPlotOnMap = [&] {
+    ++plots;
+    Plot();
+    EXPECT_TRUE(form.isVisible());  // hidden only after plotting
+  };
+  form.BtnReDrawMap->click();
+  EXPECT_EQ(plots, 1);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(series.table[1].H->Count(), 1u);
+  EXPECT_TRUE(errors.isEmpty());
+
+  // With no record at all, "draw" still plots (clearing the views) and hides.
+  form.EditDataItemClick();
+  form.BtnClear->click();
+  EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+  EXPECT_EQ(store.Count(), 0);
+  EXPECT_EQ(series.table[1].H->Count(), 1u);  // "new" does not redraw
+  form.BtnReDrawMap->click();
+  EXPECT_EQ(plots, 2);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(series.table[1].H->Count(), 0u);
+}
+
+TEST_F(TForm2Test, AppendedLinesFollowTheEdits) {
+  const QString file = dir.filePath(QStringLiteral("more.grd"));
+  WriteBytes(file, "Field notes\r\n53394513\r\n");
+  Store({"Herbarium"});
+  form.EditDataItemClick();
+  Type(1, 0, QStringLiteral("53394512"));
+  LoadDataFile(store, file, false);
+  EXPECT_EQ(Lines(store), (Strings{"Herbarium", "53394512", "Field notes", "53394513"}));
+  // The open editor shows the new lines once the command is done; meanwhile it takes no
+  // edits to a text the store no longer has.
+  EXPECT_TRUE(form.Memo1->isReadOnly());
+  QApplication::processEvents();
+  EXPECT_FALSE(form.Memo1->isReadOnly());
+  EXPECT_EQ(form.Memo1->toPlainText(),
+            QStringLiteral("Herbarium\n53394512\nField notes\n53394513\n"));
+
+  // A replacing load puts the file in place of the text, edits included.
+  Type(0, 0, QStringLiteral("x"));
+  LoadDataFile(store, file, true);
+  QApplication::processEvents();
+  EXPECT_EQ(Lines(store), (Strings{"Field notes", "53394513"}));
+  EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("Field notes\n53394513\n"));
+}
+
+TEST_F(TForm2Test, InvalidBytesSurviveTheEditor) {
+  const QByteArray bytes(
+      "Herbarium\r\n"
+      "\x81\x20 broken pair\r\n"
+      "5339\xff"
+      "4512\r\n"
+      "lone lead at the end \x81\r\n"
+      "53394512\r\n");
+  const QString in = dir.filePath(QStringLiteral("in.grd"));
+  const QString out = dir.filePath(QStringLiteral("out.grd"));
+  WriteBytes(in, bytes);
+  LoadDataFile(store, in, true);
+  form.EditDataItemClick();
+  EXPECT_EQ(form.Memo1->document()->blockCount(), 6);  // five lines and the empty last one
+  Plot();
+  store.SaveToFile(out);
+  EXPECT_EQ(ReadBytes(out), bytes);
+
+  // An edit elsewhere leaves the lines it did not touch as they were.
+  Type(5, 0, QStringLiteral("53394513"));
+  store.SaveToFile(out);
+  EXPECT_EQ(ReadBytes(out), bytes + "53394513\r\n");
+}
+
+TEST_F(TForm2Test, UnrepresentableEditIsReported) {
+  Store({"Herbarium", "53394512"});
+  form.EditDataItemClick();
+  Type(1, 8, QStringLiteral(" \U0001F33F"));
+  try {
+    Plot();
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()),
+              QStringLiteral("データエディタの 1 行目に Shift-JIS で表せない文字があります"));
+  }
+  EXPECT_EQ(Lines(store), (Strings{"Herbarium", "53394512"}));
+  EXPECT_TRUE(form.Memo1->document()->isModified());  // the edit is still there to fix
+  EXPECT_EQ(form.Memo1->textCursor().blockNumber(), 1);
+  EXPECT_THROW(store.SaveToFile(dir.filePath(QStringLiteral("x.grd"))), std::runtime_error);
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.grd"))));
+}
+
+TEST_F(TForm2Test, OpenAndSaveGoThroughTheMainWindow) {
+  QObject* sender = nullptr;
+  form.OnReadGrdFile = [&](QObject* s) { sender = s; };
+  form.BtnEdOpen->click();
+  EXPECT_EQ(sender, form.BtnEdOpen);
+
+  Store({"Herbarium", "53394512"});
+  form.EditDataItemClick();
+  Type(2, 0, QStringLiteral("53394513"));
+  const QString path = dir.filePath(QStringLiteral("saved.grd"));
+  form.OnChooseSaveFile = [] { return QString(); };  // cancelled
+  form.BtnEdSave->click();
+  EXPECT_FALSE(QFile::exists(path));
+  form.OnChooseSaveFile = [&] { return path; };
+  form.BtnEdSave->click();
+  EXPECT_EQ(ReadBytes(path), QByteArray("Herbarium\r\n53394512\r\n53394513\r\n"));
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(TForm2Test, ClipboardButtons) {
+  Store({"Herbarium", "53394512"});
+  form.EditDataItemClick();
+  QTextCursor cursor = form.Memo1->textCursor();
+  cursor.setPosition(0);
+  cursor.setPosition(4, QTextCursor::KeepAnchor);
+  form.Memo1->setTextCursor(cursor);
+  form.BtnEdCopy->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Herb"));
+  form.BtnEdCut->click();
+  EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("arium\n53394512\n"));
+  cursor = form.Memo1->textCursor();
+  cursor.movePosition(QTextCursor::End);
+  form.Memo1->setTextCursor(cursor);
+  form.BtnEdPaste->click();
+  Plot();
+  EXPECT_EQ(Lines(store), (Strings{"arium", "53394512", "Herb"}));
+}
+
+}  // namespace
+}  // namespace velna
