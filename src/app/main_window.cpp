@@ -1,0 +1,409 @@
+#include "app/main_window.h"
+
+#include <QActionGroup>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include "app/about_box.h"
+#include "chart/series.h"
+#include "platform/guard.h"
+#include "platform/paths.h"
+#include "settings/settings_board.h"
+#include "settings/settings_file.h"
+
+namespace velna {
+
+namespace {
+
+struct PanelDesign {
+  int Width;
+  Qt::Alignment Align;
+  const char16_t* Text;
+};
+
+constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
+constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+
+const PanelDesign kPanels[TForm1::PanelCount] = {
+    {220, kCentre, u"Noname"}, {50, kCentre, u"点精度"}, {40, kCentre, u""},
+    {40, kCentre, u"区画"},    {40, kCentre, u""},       {40, kCentre, u"緯度"},
+    {66, kLeft, u""},          {40, kCentre, u"経度"},   {74, kLeft, u""},
+    {40, kCentre, u"標高"},    {50, kRight, u""},        {50, kCentre, u"コード"},
+    {80, kLeft, u""},          {80, kLeft, u""},
+};
+
+}  // namespace
+
+TForm1::TForm1(QStringList arguments, DialogHost* dialogs, QWidget* parent)
+    : QMainWindow(parent),
+      ownHost_(dialogs ? nullptr : std::make_unique<QtDialogHost>(this)),
+      Dialogs{dialogs ? *dialogs : *ownHost_, OpenDialog1, SaveDialog1, ColorDialog1},
+      arguments_(std::move(arguments)) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral(" Velna for Windows"));
+  resize(800, 649);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, QColor(192, 220, 192));
+  setPalette(p);
+  // The system font at 16 pixels, in the pop-up menus and dialogs too.
+  setAttribute(Qt::WA_WindowPropagation);
+  QFont f = font();
+  f.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
+  f.setPixelSize(16);
+  setFont(f);
+
+  OpenDialog1.Filter = OpenDialogFilters();
+  SaveDialog1.Filter = SaveDialogFilters();
+  SaveDialog1.Title = QStringLiteral("地図基本ファイル");
+  SaveDialog1.DefaultExt = QStringLiteral("ini");
+
+  BuildMenus();
+  BuildStatusBar();
+  BuildSheet();
+  AboutBox = new TAboutBox(this);
+  AboutBox->hide();
+  ConnectHandlers();
+
+  // A failed step of the start (an unreadable latitude in the settings file) is shown and
+  // skips the rest; the program runs all the same.
+  RunGuarded(Dialogs.Host, [this] { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+// ---- make-up ----
+
+void TForm1::BuildMenus() {
+  MainMenu1 = menuBar();
+  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+  auto item = [this](QMenu* menu, QAction*& action, const char* name, const QString& caption) {
+    action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+  };
+  auto menu = [this](QMenu*& m, const char* name, const QString& caption) {
+    m = MainMenu1->addMenu(caption);
+    m->setObjectName(QLatin1String(name));
+  };
+
+  menu(FileMenu, "FileMenu", QStringLiteral("ファイル(&F)"));
+  item(FileMenu, OpenIniFileItem, "OpenIniFileItem", QStringLiteral("設定ファイルを読込"));
+  item(FileMenu, SaveIniFileItem, "SaveIniFileItem", QStringLiteral("設定ファイルを保存"));
+  FileMenu->addSeparator();
+  item(FileMenu, ReLoadGrd, "ReLoadGrd", QStringLiteral("分布データを新規読込"));
+  item(FileMenu, AddPlotItem, "AddPlotItem", QStringLiteral("分布データを追加読込"));
+  item(FileMenu, SavePlotItem, "SavePlotItem", QStringLiteral("分布データを保存"));
+  FileMenu->addSeparator();
+  item(FileMenu, SaveToEMFItem, "SaveToEMFItem", QStringLiteral("図をEMF形式で保存"));
+  FileMenu->addSeparator();
+  item(FileMenu, MenuQuit, "MenuQuit", QStringLiteral("終  了"));
+
+  menu(EditMenu, "EditMenu", QStringLiteral("編集(&E)"));
+  item(EditMenu, CopyEMFItem, "CopyEMFItem", QStringLiteral("図をクリップボードへ"));
+  EditMenu->addSeparator();
+  item(EditMenu, ClearPlotItem, "ClearPlotItem", QStringLiteral("分布データをクリア"));
+  item(EditMenu, EdDataItem, "EdDataItem", QStringLiteral("分布データを編集"));
+  EditMenu->addSeparator();
+  item(EditMenu, EditMarkItem, "EditMarkItem", QStringLiteral("分布図の凡例を編集"));
+  EditMenu->addSeparator();
+  item(EditMenu, ReSetItem, "ReSetItem", QStringLiteral("描画設定の表示・編集"));
+
+  menu(DetailMenu, "DetailMenu", QStringLiteral("詳細(&F)"));
+  item(DetailMenu, PlotSize12, "PlotSize12", QStringLiteral("1/2メッシュ表示"));
+  item(DetailMenu, PlotSize1, "PlotSize1", QStringLiteral("基準メッシュ表示"));
+  item(DetailMenu, PlotSize2, "PlotSize2", QStringLiteral("２倍メッシュ表示"));
+  item(DetailMenu, PlotSize5, "PlotSize5", QStringLiteral("５倍メッシュ表示"));
+  item(DetailMenu, PlotSize10, "PlotSize10", QStringLiteral("２次メッシュ表示"));
+  item(DetailMenu, PlotSize0, "PlotSize0", QStringLiteral("経緯度による表示"));
+  DetailMenu->addSeparator();
+  item(DetailMenu, NoMeshLine, "NoMeshLine", QStringLiteral("区画腺の表示無し"));
+  item(DetailMenu, FirstMeshLine, "FirstMeshLine", QStringLiteral("１次区画腺を表示"));
+  item(DetailMenu, SecondMeshLine, "SecondMeshLine", QStringLiteral("２次区画腺を表示"));
+  item(DetailMenu, ThirdMeshLine, "ThirdMeshLine", QStringLiteral("３次区画腺を表示"));
+  DetailMenu->addSeparator();
+  item(DetailMenu, PrefLines, "PrefLines", QStringLiteral("行政界を表示する"));
+
+  // Precision items: one at a time. Grid-line items: at most one of the three radio items
+  // (the build may leave none); the third-order item is a plain check item.
+  PrecisionGroup = new QActionGroup(this);
+  PrecisionGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+  for (QAction* a : {PlotSize12, PlotSize1, PlotSize2, PlotSize5, PlotSize10, PlotSize0}) {
+    a->setCheckable(true);
+    PrecisionGroup->addAction(a);
+  }
+  MeshLineGroup = new QActionGroup(this);
+  MeshLineGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+  for (QAction* a : {NoMeshLine, FirstMeshLine, SecondMeshLine}) {
+    a->setCheckable(true);
+    MeshLineGroup->addAction(a);
+  }
+  ThirdMeshLine->setCheckable(true);
+  PrefLines->setCheckable(true);
+  PlotSize10->setChecked(true);
+  FirstMeshLine->setChecked(true);
+  PrefLines->setChecked(true);
+
+  menu(ViewMenu, "ViewMenu", QStringLiteral("表示(&V)"));
+  item(ViewMenu, ShowAll, "ShowAll", QStringLiteral("三面分布図を表示"));
+  item(ViewMenu, ShowHorizon, "ShowHorizon", QStringLiteral("水平分布図を表示"));
+  item(ViewMenu, ShowVertical, "ShowVertical", QStringLiteral("垂直分布図を表示"));
+  ViewMenu->addSeparator();
+  item(ViewMenu, ShowHeightFill, "ShowHeightFill", QStringLiteral("画面の高さに収める"));
+  item(ViewMenu, ShowWidthFill, "ShowWidthFill", QStringLiteral("画面の横幅に収める"));
+  item(ViewMenu, ShowBigMap, "ShowBigMap", QStringLiteral("画面の２倍大にする"));
+  item(ViewMenu, ShowMegaMap, "ShowMegaMap", QStringLiteral("画面の４倍大にする"));
+
+  menu(HelpMenu, "HelpMenu", QStringLiteral("ヘルプ(&H)"));
+  item(HelpMenu, HelpMokuji, "HelpMokuji", QStringLiteral("使用説明書"));
+  item(HelpMenu, HelpVersion, "HelpVersion", QStringLiteral("バージョン情報"));
+}
+
+void TForm1::BuildStatusBar() {
+  StatusBar1 = statusBar();
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setFixedHeight(19);
+  StatusBar1->setSizeGripEnabled(false);
+  // The bar is 19 pixels high: its panels use a smaller face than the window.
+  QFont small = StatusBar1->font();
+  small.setPixelSize(13);
+  StatusBar1->setFont(small);
+  // The panels lie side by side at their own widths; those beyond a narrow window's edge
+  // are cut off rather than squeezed over each other.
+  auto* row = new QWidget(StatusBar1);
+  row->setObjectName(QStringLiteral("StatusPanels"));
+  row->setMinimumWidth(0);
+  int x = 0;
+  for (int i = 0; i < PanelCount; ++i) {
+    auto* label = new QLabel(QString::fromUtf16(kPanels[i].Text), row);
+    label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+    label->setGeometry(x, 0, kPanels[i].Width, 19);
+    label->setAlignment(kPanels[i].Align);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setContentsMargins(2, 0, 2, 0);
+    StatusPanels[i] = label;
+    x += kPanels[i].Width + 2;
+  }
+  StatusBar1->addWidget(row, 1);
+  StatusBar1->setContentsMargins(0, 0, 0, 0);
+  StatusBar1->layout()->setContentsMargins(0, 0, 0, 0);
+}
+
+void TForm1::BuildSheet() {
+  MappingSheet = new QScrollArea(this);
+  MappingSheet->setObjectName(QStringLiteral("MappingSheet"));
+  MappingSheet->setFrameShape(QFrame::NoFrame);
+  MappingSheet->setWidgetResizable(false);
+  MappingSheet->setBackgroundRole(QPalette::Base);
+  QPalette white = MappingSheet->palette();
+  white.setColor(QPalette::Base, Qt::white);
+  white.setColor(QPalette::Window, Qt::white);
+  MappingSheet->setPalette(white);
+  MappingSheet->horizontalScrollBar()->setSingleStep(12);
+  MappingSheet->verticalScrollBar()->setSingleStep(12);
+
+  Sheet = new QWidget;
+  Sheet->setObjectName(QStringLiteral("MappingSheetArea"));
+  Sheet->setAutoFillBackground(true);
+  Sheet->setPalette(white);
+  MappingSheet->setWidget(Sheet);
+  setCentralWidget(MappingSheet);
+
+  Board = new SettingBoard(Sheet, State, Dialogs);
+  Board->move(100, 80);
+  Board->installEventFilter(this);
+  Board->SetStatusText = [this](int panel, const QString& text) { SetPanelText(panel, text); };
+  Board->SetMenuChecks = [this](const DisplayMenuChecks& c) {
+    PlotSize12->setChecked(c.PlotSize12);
+    PlotSize1->setChecked(c.PlotSize1);
+    PlotSize2->setChecked(c.PlotSize2);
+    PlotSize5->setChecked(c.PlotSize5);
+    PlotSize10->setChecked(c.PlotSize10);
+    PlotSize0->setChecked(c.PlotSize0);
+    FirstMeshLine->setChecked(c.FirstMeshLine);
+    SecondMeshLine->setChecked(c.SecondMeshLine);
+    ThirdMeshLine->setChecked(c.ThirdMeshLine);
+    NoMeshLine->setChecked(c.NoMeshLine);
+    PrefLines->setChecked(c.PrefLines);
+  };
+  UpdateSheetExtent();
+}
+
+void TForm1::ConnectHandlers() {
+  DialogHost& host = Dialogs.Host;
+  auto on = [this, &host](QAction* action, void (TForm1::*handler)()) {
+    connect(action, &QAction::triggered, this,
+            Guarded(host, [this, handler] { (this->*handler)(); }));
+  };
+  on(OpenIniFileItem, &TForm1::OpenIniFileItemClick);
+  on(SaveIniFileItem, &TForm1::SaveIniFileItemClick);
+  on(MenuQuit, &TForm1::MenuQuitClick);
+  on(ReSetItem, &TForm1::ReSetItemClick);
+  on(HelpMokuji, &TForm1::HelpMokujiClick);
+  on(HelpVersion, &TForm1::HelpVersionClick);
+  connect(Board->NewMapBtn, &QPushButton::clicked, this,
+          Guarded(host, [this] { BtnNewMapClick(); }));
+  connect(Board->Button1, &QPushButton::clicked, this, Guarded(host, [this] { MenuQuitClick(); }));
+}
+
+// ---- status bar ----
+
+void TForm1::SetPanelText(int index, const QString& text) {
+  if (index >= 0 && index < PanelCount) StatusPanels[index]->setText(text);
+}
+
+QString TForm1::PanelText(int index) const {
+  return index >= 0 && index < PanelCount ? StatusPanels[index]->text() : QString();
+}
+
+// ---- start-up ----
+
+QStringList TForm1::ManualFolders() {
+  const QString exeDir = ExtractFileDir(ExecutablePath());
+  return {exeDir + QStringLiteral("/help"), exeDir + QStringLiteral("/../share/velna/help"),
+          QStringLiteral(VELNA_SOURCE_HELP_DIR)};
+}
+
+QString TForm1::FindManual(const QStringList& folders) {
+  for (const QString& folder : folders) {
+    const QFileInfo index(folder + QStringLiteral("/index.html"));
+    if (index.isFile()) return index.absoluteFilePath();
+  }
+  return QString();
+}
+
+void TForm1::FormCreate() {
+  // 1. The manual.
+  State.HtmlHelpEntry = false;
+  State.HelpLibraryHandle = FindManual(ManualFolders());
+  State.HtmlHelpEntry = !State.HelpLibraryHandle.isEmpty();
+  // 2. Files dropped on the window.
+  setAcceptDrops(true);
+  // 3. The charts start hidden (the views create them so).
+  // 4.-6. The dialogs start in the executable's folder; the settings file is the one
+  // beside the executable unless the first argument names one.
+  OpenDialog1.InitialDir = ExtractFileDir(ExecutablePath());
+  State.IniFileName = DefaultSettingsPath();
+  if (!arguments_.isEmpty() &&
+      ExtractFileExt(arguments_.first()).toUpper() == QStringLiteral(".INI")) {
+    // A name given on the command line is taken from the folder the program was started in.
+    State.IniFileName = QFileInfo(arguments_.first()).absoluteFilePath();
+  }
+  // 7.-9.
+  InitializeVariables();
+  ReadIniFile(*Board, State);
+  Board->show();
+  UpdateSheetExtent();
+}
+
+void TForm1::InitializeVariables() {
+  TeeDefaultCapacity = 64000;
+  // The category table's series and legend-editor controls come with the views and the
+  // legend editor.
+  State.CategoryCount = 0;
+  State.FitToWidth = true;
+  State.LegendX = 50;
+  State.LegendY = 50;
+  State.Magnification = 1;
+}
+
+// ---- commands ----
+
+void TForm1::MenuQuitClick() {
+  State.IniFileName = DefaultSettingsPath();
+  WriteIniFile(*Board, State);  // a failure keeps the window open
+  if (State.HtmlHelpEntry && HelpViewer) {
+    HelpViewer->close();
+    delete HelpViewer;
+    HelpViewer = nullptr;
+  }
+  close();
+}
+
+void TForm1::HelpMokujiClick() {
+  if (!State.HtmlHelpEntry) return;
+  if (!HelpViewer) {
+    HelpViewer = new QTextBrowser(this);
+    HelpViewer->setObjectName(QStringLiteral("HelpViewer"));
+    HelpViewer->setWindowFlag(Qt::Window);
+    HelpViewer->setWindowTitle(QStringLiteral("使用説明書"));
+    HelpViewer->setOpenExternalLinks(true);
+    HelpViewer->resize(720, 560);
+  }
+  HelpViewer->setSource(QUrl::fromLocalFile(State.HelpLibraryHandle));
+  HelpViewer->show();
+  HelpViewer->raise();
+}
+
+void TForm1::HelpVersionClick() {
+  AboutBox->exec();
+}
+
+void TForm1::BtnNewMapClick() {
+  Board->GetDataFromScr();
+  Board->hide();
+}
+
+void TForm1::ReSetItemClick() {
+  Board->ReSetItemClick();
+}
+
+void TForm1::OpenIniFileItemClick() {
+  velna::OpenIniFileItemClick(*Board);
+}
+
+void TForm1::SaveIniFileItemClick() {
+  velna::SaveIniFileItemClick(*Board);
+}
+
+// ---- the sheet ----
+
+void TForm1::UpdateSheetExtent() {
+  if (!Sheet || !MappingSheet) return;
+  QRect area = Sheet->childrenRect();
+  area.setTopLeft(QPoint(0, 0));
+  const QSize view = MappingSheet->viewport()->size();
+  Sheet->resize(std::max(area.width(), view.width()), std::max(area.height(), view.height()));
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  UpdateSheetExtent();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Board && (event->type() == QEvent::Show || event->type() == QEvent::Hide ||
+                           event->type() == QEvent::Move)) {
+    UpdateSheetExtent();
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- dropped files ----
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (OnFileDropped && !urls.isEmpty() && urls.first().isLocalFile()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (!OnFileDropped || urls.isEmpty() || !urls.first().isLocalFile()) return;
+  event->acceptProposedAction();
+  const QString path = urls.first().toLocalFile();
+  RunGuarded(Dialogs.Host, [this, &path] { OnFileDropped(path); });
+}
+
+}  // namespace velna

@@ -1,0 +1,149 @@
+// The main window: menus, status bar, the scrolling sheet that carries the views and the
+// settings board, the shared dialogs; start-up, help, the version window and quitting. The
+// subsystems do the work; the handlers here call them in the order the commands need.
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "app/map_state.h"
+#include "platform/dialog_host.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QStatusBar;
+class QTextBrowser;
+
+namespace velna {
+
+class SettingBoard;
+class TAboutBox;
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+  // Declared first: the shared dialogs below refer to it.
+  std::unique_ptr<DialogHost> ownHost_;  // set when no host was given
+
+ public:
+  // arguments: the command line without the program name. dialogs: the shared dialogs'
+  // host (tests pass a scripted one); null means real dialogs owned by this window.
+  explicit TForm1(QStringList arguments, DialogHost* dialogs = nullptr, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  MapState State;
+  CategoryTable Categories;
+
+  // The shared dialogs and their states, which persist between commands.
+  FileDialogState OpenDialog1;
+  FileDialogState SaveDialog1;
+  ColorDialogState ColorDialog1;
+  SharedDialogs Dialogs;
+
+  // Menu bar. Items whose commands belong to the views, the data and the export are here
+  // with their captions; their triggered() signals are connected where those commands live.
+  QMenuBar* MainMenu1 = nullptr;
+  QMenu* FileMenu = nullptr;    // "ファイル(&F)"
+  QMenu* EditMenu = nullptr;    // "編集(&E)"
+  QMenu* DetailMenu = nullptr;  // "詳細(&F)"
+  QMenu* ViewMenu = nullptr;    // "表示(&V)"
+  QMenu* HelpMenu = nullptr;    // "ヘルプ(&H)"
+  QAction* OpenIniFileItem = nullptr;
+  QAction* SaveIniFileItem = nullptr;
+  QAction* ReLoadGrd = nullptr;
+  QAction* AddPlotItem = nullptr;
+  QAction* SavePlotItem = nullptr;
+  QAction* SaveToEMFItem = nullptr;
+  QAction* MenuQuit = nullptr;
+  QAction* CopyEMFItem = nullptr;
+  QAction* ClearPlotItem = nullptr;
+  QAction* EdDataItem = nullptr;
+  QAction* EditMarkItem = nullptr;
+  QAction* ReSetItem = nullptr;
+  QAction* PlotSize12 = nullptr;
+  QAction* PlotSize1 = nullptr;
+  QAction* PlotSize2 = nullptr;
+  QAction* PlotSize5 = nullptr;
+  QAction* PlotSize10 = nullptr;
+  QAction* PlotSize0 = nullptr;
+  QAction* NoMeshLine = nullptr;
+  QAction* FirstMeshLine = nullptr;
+  QAction* SecondMeshLine = nullptr;
+  QAction* ThirdMeshLine = nullptr;
+  QAction* PrefLines = nullptr;
+  QAction* ShowAll = nullptr;
+  QAction* ShowHorizon = nullptr;
+  QAction* ShowVertical = nullptr;
+  QAction* ShowHeightFill = nullptr;
+  QAction* ShowWidthFill = nullptr;
+  QAction* ShowBigMap = nullptr;
+  QAction* ShowMegaMap = nullptr;
+  QAction* HelpMokuji = nullptr;
+  QAction* HelpVersion = nullptr;
+  QActionGroup* PrecisionGroup = nullptr;  // PlotSize12 .. PlotSize0, one at a time
+  QActionGroup* MeshLineGroup = nullptr;   // NoMeshLine, FirstMeshLine, SecondMeshLine
+
+  // Status bar: 14 fixed-width panels.
+  static constexpr int PanelCount = 14;
+  QStatusBar* StatusBar1 = nullptr;
+  std::array<QLabel*, PanelCount> StatusPanels{};
+  void SetPanelText(int index, const QString& text);
+  QString PanelText(int index) const;
+
+  // The white scrolling sheet. Sheet is the widget inside it that the charts and the
+  // settings board lie on (parent the charts on it).
+  QScrollArea* MappingSheet = nullptr;
+  QWidget* Sheet = nullptr;
+  SettingBoard* Board = nullptr;  // the control named "SettingBoard"
+
+  TAboutBox* AboutBox = nullptr;
+  QTextBrowser* HelpViewer = nullptr;  // created by the first help command
+
+  // Start-up and the shell's commands. Each may throw; the menu and button connections run
+  // them through the handler wrapper.
+  void FormCreate();
+  void InitializeVariables();
+  void MenuQuitClick();
+  void HelpMokujiClick();
+  void HelpVersionClick();
+  // The map build. For now: the board into the map state, then the board hidden; the views
+  // and the data extend it with the layout, the lines and the records.
+  void BtnNewMapClick();
+  void ReSetItemClick();
+  void OpenIniFileItemClick();
+  void SaveIniFileItemClick();
+
+  // Sizes the sheet so the scroll area reaches every shown child (the board, later the
+  // charts); the views' layout takes this over once it exists.
+  void UpdateSheetExtent();
+
+  // The first local file dropped on the window, its path whole. Unset: drops are ignored.
+  std::function<void(const QString& path)> OnFileDropped;
+
+  // Where the manual is looked for: beside the executable, in the installed share folder,
+  // then in the source tree. The first folder holding index.html wins.
+  static QStringList ManualFolders();
+  static QString FindManual(const QStringList& folders);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildStatusBar();
+  void BuildSheet();
+  void ConnectHandlers();
+
+  QStringList arguments_;
+};
+
+}  // namespace velna

@@ -1,0 +1,135 @@
+#include "platform/dialog_host.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace velna {
+
+std::vector<FileFilter> OpenDialogFilters() {
+  return {
+      {QStringLiteral("設定ﾌｧｲﾙ (*.ini)"), QStringLiteral("*.ini")},
+      {QStringLiteral("地図ﾌｧｲﾙ (*.mdt)"), QStringLiteral("*.mdt")},
+      {QStringLiteral("分布データファイル (*.grd,)"), QStringLiteral("*.grd")},
+      {QStringLiteral("分布データファイル (*.csv)"), QStringLiteral("*.csv")},
+      {QStringLiteral("すべてのﾌｧｲﾙ (*.*)"), QStringLiteral("*.*")},
+  };
+}
+
+std::vector<FileFilter> SaveDialogFilters() {
+  return {
+      {QStringLiteral("設定ファイル"), QStringLiteral("*.ini")},
+      {QStringLiteral("地図データファイル"), QStringLiteral("*.mdt")},
+      {QStringLiteral("分布データファイル"), QStringLiteral("*.grd")},
+      {QStringLiteral("EMFファイル"), QStringLiteral("*.emf")},
+      {QStringLiteral("WMFファイル"), QStringLiteral("*.wmf")},
+      {QStringLiteral("BMPファイル"), QStringLiteral("*.bmp")},
+  };
+}
+
+// ---- Qt dialogs ----
+
+QtDialogHost::QtDialogHost(QWidget* owner) : owner_(owner) {}
+
+QtDialogHost::~QtDialogHost() = default;  // the dialogs are children of the owner
+
+namespace {
+
+// Qt reads the patterns from the last parentheses of each entry, so the pattern goes there
+// even when the description already shows one.
+QStringList QtNameFilters(const std::vector<FileFilter>& filters) {
+  QStringList list;
+  for (const FileFilter& f : filters)
+    list << f.Description + QStringLiteral(" (") + f.Pattern + u')';
+  return list;
+}
+
+}  // namespace
+
+bool QtDialogHost::ExecuteFile(FileDialogState& state, bool save) {
+  QFileDialog*& dialog = save ? saveDialog_ : openDialog_;
+  if (!dialog) {
+    dialog = new QFileDialog(owner_);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // Several files may be picked in the open dialog; the commands take the first.
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
+  }
+  const QStringList filters = QtNameFilters(state.Filter);
+  dialog->setNameFilters(filters);
+  if (state.FilterIndex >= 1 && state.FilterIndex <= filters.size())
+    dialog->selectNameFilter(filters[state.FilterIndex - 1]);
+  if (!state.InitialDir.isEmpty()) dialog->setDirectory(state.InitialDir);
+  dialog->setDefaultSuffix(state.DefaultExt);
+  dialog->setWindowTitle(state.Title);
+  dialog->selectFile(state.FileName);
+  if (dialog->exec() != QDialog::Accepted) return false;
+  const QStringList files = dialog->selectedFiles();
+  if (files.isEmpty()) return false;
+  state.FileName = files.first();
+  const qsizetype index = filters.indexOf(dialog->selectedNameFilter());
+  if (index >= 0) state.FilterIndex = int(index) + 1;
+  return true;
+}
+
+bool QtDialogHost::ExecuteOpen(FileDialogState& state) {
+  return ExecuteFile(state, false);
+}
+bool QtDialogHost::ExecuteSave(FileDialogState& state) {
+  return ExecuteFile(state, true);
+}
+
+bool QtDialogHost::ExecuteColor(ColorDialogState& state) {
+  if (!colorDialog_) colorDialog_ = new QColorDialog(owner_);
+  colorDialog_->setCurrentColor(state.Color);
+  if (colorDialog_->exec() != QDialog::Accepted) return false;
+  state.Color = colorDialog_->selectedColor();
+  return true;
+}
+
+void QtDialogHost::ShowError(const QString& message) {
+  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message,
+                  QMessageBox::Ok, owner_);
+  box.exec();
+}
+
+// ---- scripted dialogs ----
+
+namespace {
+
+bool Answer(std::deque<std::optional<QString>>& answers, std::vector<FileDialogState>& asked,
+            FileDialogState& state) {
+  asked.push_back(state);
+  if (answers.empty()) return false;
+  std::optional<QString> answer = answers.front();
+  answers.pop_front();
+  if (!answer) return false;
+  state.FileName = *answer;
+  return true;
+}
+
+}  // namespace
+
+bool ScriptedDialogHost::ExecuteOpen(FileDialogState& state) {
+  return Answer(OpenAnswers, OpenAsked, state);
+}
+
+bool ScriptedDialogHost::ExecuteSave(FileDialogState& state) {
+  return Answer(SaveAnswers, SaveAsked, state);
+}
+
+bool ScriptedDialogHost::ExecuteColor(ColorDialogState& state) {
+  ColorAsked.push_back(state);
+  if (ColorAnswers.empty()) return false;
+  std::optional<QColor> answer = ColorAnswers.front();
+  ColorAnswers.pop_front();
+  if (!answer) return false;
+  state.Color = *answer;
+  return true;
+}
+
+void ScriptedDialogHost::ShowError(const QString& message) {
+  Errors << message;
+}
+
+}  // namespace velna

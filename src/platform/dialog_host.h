@@ -1,0 +1,104 @@
+// The shared file, colour and message dialogs behind one interface: the main window uses
+// real Qt dialogs, the tests a scripted host that answers from a queue and records what each
+// dialog was asked with.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+class QFileDialog;
+class QColorDialog;
+
+namespace velna {
+
+struct FileFilter {
+  QString Description;  // "設定ﾌｧｲﾙ (*.ini)"
+  QString Pattern;      // "*.ini"
+};
+
+// What a file dialog is opened with; it persists between commands, so what one command
+// sets stays for the next. After a confirmed dialog FileName holds the chosen path and
+// FilterIndex the filter that was chosen.
+struct FileDialogState {
+  std::vector<FileFilter> Filter;
+  int FilterIndex = 1;  // 1-based
+  QString InitialDir;
+  QString FileName;
+  QString DefaultExt;  // without the dot: "ini"
+  QString Title;
+};
+
+// The colour dialog starts from the colour chosen in it last.
+struct ColorDialogState {
+  QColor Color = Qt::black;
+};
+
+class DialogHost {
+ public:
+  virtual ~DialogHost() = default;
+  // Each returns true when the user confirmed; the state then holds the answer.
+  virtual bool ExecuteOpen(FileDialogState& state) = 0;
+  virtual bool ExecuteSave(FileDialogState& state) = 0;
+  virtual bool ExecuteColor(ColorDialogState& state) = 0;
+  // The one message box of a failed command.
+  virtual void ShowError(const QString& message) = 0;
+};
+
+// The main window's shared dialogs: the host and the three persistent dialog states.
+struct SharedDialogs {
+  DialogHost& Host;
+  FileDialogState& OpenDialog1;
+  FileDialogState& SaveDialog1;
+  ColorDialogState& ColorDialog1;
+};
+
+// The filter lists of the shared open and save dialogs.
+std::vector<FileFilter> OpenDialogFilters();
+std::vector<FileFilter> SaveDialogFilters();
+
+// Real dialogs, children of owner (the main window), created on first use and kept.
+class QtDialogHost : public DialogHost {
+ public:
+  explicit QtDialogHost(QWidget* owner);
+  ~QtDialogHost() override;
+  void SetOwner(QWidget* owner) { owner_ = owner; }
+
+  bool ExecuteOpen(FileDialogState& state) override;
+  bool ExecuteSave(FileDialogState& state) override;
+  bool ExecuteColor(ColorDialogState& state) override;
+  void ShowError(const QString& message) override;
+
+ private:
+  bool ExecuteFile(FileDialogState& state, bool save);
+  QWidget* owner_;
+  QFileDialog* openDialog_ = nullptr;
+  QFileDialog* saveDialog_ = nullptr;
+  QColorDialog* colorDialog_ = nullptr;
+};
+
+// For tests: answers come from the queues (an empty queue or std::nullopt is a cancel);
+// every dialog records the state it was opened with, every error its message.
+class ScriptedDialogHost : public DialogHost {
+ public:
+  std::deque<std::optional<QString>> OpenAnswers;
+  std::deque<std::optional<QString>> SaveAnswers;
+  std::deque<std::optional<QColor>> ColorAnswers;
+
+  std::vector<FileDialogState> OpenAsked;
+  std::vector<FileDialogState> SaveAsked;
+  std::vector<ColorDialogState> ColorAsked;
+  QStringList Errors;
+
+  bool ExecuteOpen(FileDialogState& state) override;
+  bool ExecuteSave(FileDialogState& state) override;
+  bool ExecuteColor(ColorDialogState& state) override;
+  void ShowError(const QString& message) override;
+};
+
+}  // namespace velna

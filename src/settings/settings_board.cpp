@@ -1,0 +1,491 @@
+#include "settings/settings_board.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <string_view>
+
+#include "geo/angle.h"
+#include "geo/grid_code.h"
+#include "platform/convert.h"
+#include "platform/cp932.h"
+#include "platform/guard.h"
+#include "platform/paths.h"
+#include "settings/settings_file.h"
+
+namespace velna {
+
+// ---- ClickLabel ----
+
+ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  setCursor(Qt::PointingHandCursor);
+}
+
+void ClickLabel::SetFontColor(Colour colour) {
+  fontColor_ = colour;
+  update();
+}
+
+void ClickLabel::paintEvent(QPaintEvent*) {
+  // The caption in the line colour, whatever the style's palette says.
+  QPainter painter(this);
+  drawFrame(&painter);
+  painter.setPen(ToQColor(fontColor_));
+  painter.setFont(font());
+  painter.drawText(contentsRect(), int(alignment()), text());
+}
+
+void ClickLabel::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) pressed_ = true;
+  QLabel::mousePressEvent(event);
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click =
+      pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  QLabel::mouseReleaseEvent(event);
+  if (click) emit Clicked();
+}
+
+QValidator::State MaxLengthValidator::validate(QString& input, int&) const {
+  return input.size() <= limit_ ? Acceptable : Invalid;
+}
+
+// ---- helpers ----
+
+QByteArray FieldBytes(const QLineEdit* edit) {
+  return Cp932Encode(edit->text());
+}
+
+namespace {
+
+std::string_view View(const QByteArray& bytes) {
+  return std::string_view(bytes.constData(), std::size_t(bytes.size()));
+}
+
+double DdMmField(const QLineEdit* edit) {
+  const QByteArray bytes = FieldBytes(edit);
+  return DdMmToDegrees(View(bytes));
+}
+
+double FloatField(const QLineEdit* edit) {
+  const QByteArray bytes = FieldBytes(edit);
+  return StrToFloat(View(bytes));
+}
+
+QLabel* AddLabel(QWidget* parent, const QString& text, int x, int y, int w, int h = 20,
+                 Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+  auto* label = new QLabel(text, parent);
+  label->setGeometry(x, y, w, h);
+  label->setAlignment(align);
+  return label;
+}
+
+QLineEdit* AddEdit(QWidget* parent, const char* name, int x, int y, int w, int maxLength,
+                   const QString& text = QString()) {
+  auto* edit = new QLineEdit(text, parent);
+  edit->setObjectName(QLatin1String(name));
+  edit->setGeometry(x, y, w, 26);
+  if (maxLength > 0) edit->setValidator(new MaxLengthValidator(maxLength, edit));
+  return edit;
+}
+
+QPushButton* AddButton(QWidget* parent, const char* name, const QString& caption, int x, int y,
+                       int w, int h) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QLatin1String(name));
+  button->setGeometry(x, y, w, h);
+  return button;
+}
+
+QRadioButton* AddRadio(QWidget* parent, const char* name, const QString& caption, int y) {
+  auto* button = new QRadioButton(caption, parent);
+  button->setObjectName(QLatin1String(name));
+  button->setGeometry(10, y, 84, 20);
+  return button;
+}
+
+ClickLabel* AddPanel(QWidget* parent, const char* name, const QString& caption, int x, int y,
+                     int w) {
+  auto* panel = new ClickLabel(caption, parent);
+  panel->setObjectName(QLatin1String(name));
+  panel->setGeometry(x, y, w, 24);
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel->setLineWidth(2);
+  panel->setAlignment(Qt::AlignCenter);
+  return panel;
+}
+
+QGroupBox* AddGroup(QWidget* parent, const QString& title, int x, int y, int w, int h) {
+  auto* group = new QGroupBox(title, parent);
+  group->setGeometry(x, y, w, h);
+  return group;
+}
+
+}  // namespace
+
+// ---- the board ----
+
+SettingBoard::SettingBoard(QWidget* parent, MapState& state, SharedDialogs dialogs)
+    : QGroupBox(QStringLiteral("描画設定"), parent), State(state), Dialogs(dialogs) {
+  setObjectName(QStringLiteral("SettingBoard"));
+  resize(639, 392);
+  setAutoFillBackground(true);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, QColor(192, 220, 192));
+  setPalette(p);
+
+  // Files along the top.
+  AddLabel(this, QStringLiteral("分布図標題"), 12, 24, 112);
+  EditTitle = AddEdit(this, "EditTitle", 126, 21, 298, 80, DefaultMapTitle());
+  AddLabel(this, QStringLiteral("設定ファイル"), 12, 52, 112);
+  EditIniFile = AddEdit(this, "EditIniFile", 126, 49, 240, 36, QStringLiteral("Velna.ini"));
+  BtnGetIniFile = AddButton(this, "BtnGetIniFile", QStringLiteral("参照"), 370, 49, 54, 26);
+  AddLabel(this, QStringLiteral("地形図ファイル"), 12, 80, 112);
+  EditMapFile = AddEdit(this, "EditMapFile", 126, 77, 240, 36);
+  BtnGetMapFile = AddButton(this, "BtnGetMapFile", QStringLiteral("参照"), 370, 77, 54, 26);
+  AddLabel(this, QStringLiteral("データファイル"), 12, 108, 112);
+  EditGrdFile = AddEdit(this, "EditGrdFile", 126, 105, 240, 0);
+  BtnGetDataFile = AddButton(this, "BtnGetDataFile", QStringLiteral("参照"), 370, 105, 54, 26);
+
+  // The drawing range, arranged like a compass, with the ceiling and ratio on its right and
+  // the legend position along its bottom.
+  RangeGroup =
+      AddGroup(this, QStringLiteral("作図の範囲を経緯度・地理区画で指定"), 8, 136, 420, 208);
+  RangeGroup->setObjectName(QStringLiteral("RangeGroup"));
+  QWidget* g = RangeGroup;
+  AddLabel(g, QStringLiteral("北端緯度"), 108, 20, 84, 18, Qt::AlignCenter);
+  EditGY2 = AddEdit(g, "EditGY2", 108, 38, 84, 6, QStringLiteral("46.00"));
+  AddLabel(g, QStringLiteral("北東区画"), 202, 20, 84, 18, Qt::AlignCenter);
+  EditNEGrid = AddEdit(g, "EditNEGrid", 202, 38, 84, 6);
+  AddLabel(g, QStringLiteral("西端経度"), 10, 68, 90, 18, Qt::AlignCenter);
+  EditGX1 = AddEdit(g, "EditGX1", 10, 86, 90, 8, QStringLiteral("128.00"));
+  AddLabel(g, QStringLiteral("度.分 (dd.mm)"), 100, 89, 102, 20, Qt::AlignCenter);
+  AddLabel(g, QStringLiteral("東端経度"), 202, 68, 90, 18, Qt::AlignCenter);
+  EditGX2 = AddEdit(g, "EditGX2", 202, 86, 90, 8, QStringLiteral("146.00"));
+  AddLabel(g, QStringLiteral("南西区画"), 14, 116, 84, 18, Qt::AlignCenter);
+  EditSWGrid = AddEdit(g, "EditSWGrid", 14, 134, 84, 6);
+  AddLabel(g, QStringLiteral("南端緯度"), 108, 116, 84, 18, Qt::AlignCenter);
+  EditGY1 = AddEdit(g, "EditGY1", 108, 134, 84, 6, QStringLiteral("30.00"));
+  for (QLineEdit* code : {EditSWGrid, EditNEGrid}) {
+    QPalette cp = code->palette();
+    cp.setColor(QPalette::Base, QColor(192, 192, 192));
+    code->setPalette(cp);
+  }
+  AddLabel(g, QStringLiteral("標高上限 m"), 300, 68, 114, 18);
+  EditGH2 = AddEdit(g, "EditGH2", 300, 86, 90, 6, QStringLiteral("3800"));
+  LabelRatio = new ClickLabel(QStringLiteral("緯度幅／経度幅"), g);
+  LabelRatio->setObjectName(QStringLiteral("LabelRatio"));
+  LabelRatio->setGeometry(300, 116, 116, 18);
+  EditI2K = AddEdit(g, "EditI2K", 300, 134, 90, 6, QStringLiteral("1.2208"));
+  AddLabel(g, QStringLiteral("凡例位置（左上緯経）"), 10, 175, 164, 20);
+  EditLabelY = AddEdit(g, "EditLabelY", 176, 172, 84, 6, QStringLiteral("32.00"));
+  EditLabelX = AddEdit(g, "EditLabelX", 266, 172, 90, 8, QStringLiteral("134.00"));
+
+  // Views, the two radio groups, then the map-line buttons on the right.
+  QGroupBox* views = AddGroup(this, QStringLiteral("作成する分布図"), 434, 16, 196, 64);
+  HorizonMap = new QCheckBox(QStringLiteral("水平分布図"), views);
+  HorizonMap->setObjectName(QStringLiteral("HorizonMap"));
+  HorizonMap->setGeometry(10, 20, 180, 20);
+  HorizonMap->setChecked(true);
+  ProfileMap = new QCheckBox(QStringLiteral("断面分布図"), views);
+  ProfileMap->setObjectName(QStringLiteral("ProfileMap"));
+  ProfileMap->setGeometry(10, 40, 180, 20);
+  ProfileMap->setChecked(true);
+
+  // Each radio group has its own parent, so the groups never uncheck each other.
+  QGroupBox* precision = AddGroup(this, QStringLiteral("点の精度"), 434, 84, 96, 150);
+  GScale12 = AddRadio(precision, "GScale12", QStringLiteral("1/2"), 22);
+  GScale1 = AddRadio(precision, "GScale1", QStringLiteral("基準"), 42);
+  GScale2 = AddRadio(precision, "GScale2", QStringLiteral("２倍"), 62);
+  GScale5 = AddRadio(precision, "GScale5", QStringLiteral("５倍"), 82);
+  GScale10 = AddRadio(precision, "GScale10", QStringLiteral("２次"), 102);
+  GScale0 = AddRadio(precision, "GScale0", QStringLiteral("経緯度"), 122);
+  GScale1->setChecked(true);
+
+  QGroupBox* mesh = AddGroup(this, QStringLiteral("区画線"), 534, 84, 96, 150);
+  MScale3 = AddRadio(mesh, "MScale3", QStringLiteral("基準"), 22);
+  MScale2 = AddRadio(mesh, "MScale2", QStringLiteral("２次"), 42);
+  MScale1 = AddRadio(mesh, "MScale1", QStringLiteral("１次"), 62);
+  MScale0 = AddRadio(mesh, "MScale0", QStringLiteral("なし"), 82);
+  MScale0->setChecked(true);
+  Prefecture = new QCheckBox(QStringLiteral("行政界"), mesh);
+  Prefecture->setObjectName(QStringLiteral("Prefecture"));
+  Prefecture->setGeometry(10, 116, 84, 20);
+
+  MapColorBt = AddPanel(this, "MapColorBt", QStringLiteral("└─┐　海岸線"), 434, 240, 124);
+  SubColorBt = AddPanel(this, "SubColorBt", QStringLiteral("------　行政界"), 434, 268, 124);
+  MshColorBt = AddPanel(this, "MshColorBt", QStringLiteral("───　区画線"), 434, 296, 124);
+  MapLWBtn = AddPanel(this, "MapLWBtn", QStringLiteral("─幅"), 564, 240, 66);
+  MapColorBt->SetFontColor(0x000000);
+  SubColorBt->SetFontColor(0xA4A0A0);
+  MshColorBt->SetFontColor(0xFFFF00);
+
+  // Commands along the bottom.
+  NewMapBtn = AddButton(this, "NewMapBtn", QStringLiteral("分布図を作成する"), 12, 352, 190, 32);
+  BtnSettingCancel =
+      AddButton(this, "BtnSettingCancel", QStringLiteral("変更中止"), 212, 352, 110, 32);
+  Button1 = AddButton(this, "Button1", QStringLiteral("全終了"), 530, 352, 100, 32);
+
+  // Typing and clicks: every handler runs through the wrapper, so its error is shown once.
+  DialogHost& host = Dialogs.Host;
+  for (QLineEdit* edit : {EditIniFile, EditMapFile, EditGrdFile, EditGY1, EditGY2}) {
+    connect(edit, &QLineEdit::textChanged, this, Guarded(host, [this, edit] { RunChange(edit); }));
+  }
+  connect(LabelRatio, &ClickLabel::Clicked, this, Guarded(host, [this] { LabelRatioClick(); }));
+  connect(BtnGetIniFile, &QPushButton::clicked, this,
+          Guarded(host, [this] { OpenIniFileItemClick(*this); }));
+  connect(BtnGetMapFile, &QPushButton::clicked, this,
+          Guarded(host, [this] { BtnGetMapFileClick(); }));
+  connect(BtnGetDataFile, &QPushButton::clicked, this,
+          Guarded(host, [this] { BtnGetDataFileClick(); }));
+  connect(MapColorBt, &ClickLabel::Clicked, this, Guarded(host, [this] { MapColorBtClick(); }));
+  connect(SubColorBt, &ClickLabel::Clicked, this, Guarded(host, [this] { SubColorBtClick(); }));
+  connect(MshColorBt, &ClickLabel::Clicked, this, Guarded(host, [this] { MshColorBtClick(); }));
+  connect(MapLWBtn, &ClickLabel::Clicked, this, Guarded(host, [this] { MapLWBtnClick(); }));
+  connect(BtnSettingCancel, &QPushButton::clicked, this,
+          Guarded(host, [this] { BtnSettingCancelClick(); }));
+  // Toggled, not clicked: setting a box from the program (the settings file) runs it too.
+  connect(HorizonMap, &QCheckBox::toggled, this, [this] { HorizonMapClick(); });
+  connect(ProfileMap, &QCheckBox::toggled, this, [this] { ProfileMapClick(); });
+}
+
+void SettingBoard::SetEditText(QLineEdit* edit, const QString& text) {
+  if (edit->text() == text) return;
+  {
+    const QSignalBlocker blocker(edit);
+    edit->setText(text);
+  }
+  RunChange(edit);
+}
+
+void SettingBoard::RunChange(QLineEdit* edit) {
+  if (edit == EditGY1 || edit == EditGY2) {
+    LabelRatioClick();
+  } else if (edit == EditMapFile) {
+    EditMapFileChange();
+  } else if (edit == EditGrdFile) {
+    EditGrdFileChange();
+  } else if (edit == EditIniFile) {
+    EditIniFileChange(*this);
+  }
+}
+
+void SettingBoard::SetRadioChecked(QRadioButton* button, bool checked) {
+  if (checked || !button->isChecked()) {
+    button->setChecked(checked);
+    return;
+  }
+  // An auto-exclusive button refuses to be unchecked; for a moment it is not exclusive.
+  button->setAutoExclusive(false);
+  button->setChecked(false);
+  button->setAutoExclusive(true);
+}
+
+int SettingBoard::MaxLength(const QLineEdit* edit) {
+  const auto* v = dynamic_cast<const MaxLengthValidator*>(edit->validator());
+  return v ? v->Limit() : 0;
+}
+
+void SettingBoard::ShowMapLineWidth() {
+  MapLWBtn->setText(State.MapLineWidth == 1 ? QStringLiteral("─幅") : QStringLiteral("━幅"));
+}
+
+void SettingBoard::GetDataFromScr() {
+  MapState& s = State;
+  // 1. Precision: the first checked button in this order.
+  if (GScale0->isChecked())
+    s.GridSize = 0;
+  else if (GScale12->isChecked())
+    s.GridSize = 12;
+  else if (GScale10->isChecked())
+    s.GridSize = 10;
+  else if (GScale5->isChecked())
+    s.GridSize = 5;
+  else if (GScale2->isChecked())
+    s.GridSize = 2;
+  else if (GScale1->isChecked())
+    s.GridSize = 1;
+  else
+    s.GridSize = 0;
+  // 2. Grid lines.
+  if (MScale1->isChecked())
+    s.MeshSize = 1;
+  else if (MScale2->isChecked())
+    s.MeshSize = 2;
+  else if (MScale3->isChecked())
+    s.MeshSize = 3;
+  else
+    s.MeshSize = 0;
+  // 3. Drawing range: the code fields win once the south-west one has 4 characters or more.
+  const QByteArray sw = FieldBytes(EditSWGrid);
+  if (sw.size() > 3) {
+    if (GridCodeToCorner(View(sw), true, s.LonWest, s.LatSouth)) {
+      const QByteArray ne = FieldBytes(EditNEGrid);
+      GridCodeToCorner(View(ne), false, s.LonEast, s.LatNorth);
+    }
+  } else {
+    s.LonWest = DdMmField(EditGX1);
+    s.LonEast = DdMmField(EditGX2);
+    s.LatSouth = DdMmField(EditGY1);
+    s.LatNorth = DdMmField(EditGY2);
+  }
+  // 4.-6. Ceiling, ratio, legend position.
+  s.HeightMax = FloatField(EditGH2);
+  s.HeightMin = 0;
+  s.LatLonRatio = FloatField(EditI2K);
+  s.LegendLon = DdMmField(EditLabelX);
+  s.LegendLat = DdMmField(EditLabelY);
+  // 7.-8.
+  s.ViewSet = (HorizonMap->isChecked() ? 1 : 0) + (ProfileMap->isChecked() ? 2 : 0);
+  s.MapFileName = EditMapFile->text();
+  // 9. Status panels.
+  if (SetStatusText) {
+    QString precision;
+    switch (s.GridSize) {
+      case 0:
+        precision = QStringLiteral("・");
+        break;
+      case 1:
+        precision = QStringLiteral("3次");
+        break;
+      case 2:
+        precision = QStringLiteral("2倍");
+        break;
+      case 5:
+        precision = QStringLiteral("5倍");
+        break;
+      case 10:
+        precision = QStringLiteral("2次");
+        break;
+      case 12:
+        precision = QStringLiteral("1/2");
+        break;
+      default:
+        break;
+    }
+    SetStatusText(0, ExtractFileName(s.DataFileName));
+    SetStatusText(2, precision);
+    SetStatusText(4, s.MeshSize == 0 ? QStringLiteral("なし")
+                                     : QString::number(s.MeshSize) + QStringLiteral("次"));
+  }
+  // 10. Colours.
+  s.CoastColor = MapColorBt->FontColor();
+  s.BoundaryColor = SubColorBt->FontColor();
+  s.MeshColor = MshColorBt->FontColor();
+  // 11. Menu check marks.
+  if (SetMenuChecks) {
+    DisplayMenuChecks c;
+    c.PlotSize12 = GScale12->isChecked();
+    c.PlotSize1 = GScale1->isChecked();
+    c.PlotSize2 = GScale2->isChecked();
+    c.PlotSize5 = GScale5->isChecked();
+    c.PlotSize10 = GScale10->isChecked();
+    c.PlotSize0 = GScale0->isChecked();
+    c.FirstMeshLine = MScale1->isChecked();
+    c.SecondMeshLine = MScale2->isChecked();
+    c.ThirdMeshLine = MScale3->isChecked();
+    c.NoMeshLine = MScale0->isChecked();
+    c.PrefLines = Prefecture->isChecked();
+    SetMenuChecks(c);
+  }
+}
+
+void SettingBoard::LabelRatioClick() {
+  const double south = DdMmField(EditGY1);
+  const double north = DdMmField(EditGY2);
+  const double phi = (south + north) / 2;
+  const double ratio = 0.0004 * phi * phi - 0.0112 * phi + 1.1478;
+  State.LatLonRatio = ratio;
+  const std::string text = FormatFloat("#.####", ratio);
+  SetEditText(EditI2K, QString::fromLatin1(text.data(), qsizetype(text.size())));
+}
+
+void SettingBoard::EditMapFileChange() {
+  State.MapFileName = EditMapFile->text();
+  if (!QFileInfo(State.MapFileName).isFile()) {
+    State.MapFileName.clear();
+    SetEditText(EditMapFile, QString());
+  }
+}
+
+void SettingBoard::EditGrdFileChange() {
+  State.DataFileName = EditGrdFile->text();
+  if (!QFileInfo(State.DataFileName).isFile()) {
+    State.DataFileName.clear();
+    SetEditText(EditGrdFile, QString());
+  }
+}
+
+void SettingBoard::BtnGetMapFileClick() {
+  FileDialogState& d = Dialogs.OpenDialog1;
+  d.FilterIndex = 2;
+  d.FileName = QStringLiteral("*.mdt");
+  if (!Dialogs.Host.ExecuteOpen(d)) return;
+  State.MapFileName = d.FileName;
+  SetEditText(EditMapFile, State.MapFileName);
+}
+
+void SettingBoard::BtnGetDataFileClick() {
+  FileDialogState& d = Dialogs.OpenDialog1;
+  d.InitialDir = ExtractFileDir(State.DataFileName);
+  d.FilterIndex = 3;
+  d.FileName = QStringLiteral("*.grd");
+  if (!Dialogs.Host.ExecuteOpen(d)) return;
+  State.DataFileName = d.FileName;
+  SetEditText(EditGrdFile, State.DataFileName);
+}
+
+void SettingBoard::PickColour(ClickLabel* button, Colour& field) {
+  if (!Dialogs.Host.ExecuteColor(Dialogs.ColorDialog1)) return;
+  field = FromQColor(Dialogs.ColorDialog1.Color);
+  button->SetFontColor(field);
+}
+
+void SettingBoard::MapColorBtClick() {
+  PickColour(MapColorBt, State.CoastColor);
+}
+void SettingBoard::SubColorBtClick() {
+  PickColour(SubColorBt, State.BoundaryColor);
+}
+void SettingBoard::MshColorBtClick() {
+  PickColour(MshColorBt, State.MeshColor);
+}
+
+void SettingBoard::MapLWBtnClick() {
+  State.MapLineWidth = 3 - State.MapLineWidth;
+  ShowMapLineWidth();
+}
+
+void SettingBoard::BtnSettingCancelClick() {
+  hide();
+}
+
+void SettingBoard::ReSetItemClick() {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(w)) {
+      area->verticalScrollBar()->setValue(0);
+      break;
+    }
+  }
+  move(100, 80);
+  show();
+}
+
+void SettingBoard::HorizonMapClick() {
+  if (!HorizonMap->isChecked()) ProfileMap->setChecked(true);
+}
+
+void SettingBoard::ProfileMapClick() {
+  if (!ProfileMap->isChecked()) HorizonMap->setChecked(true);
+}
+
+}  // namespace velna

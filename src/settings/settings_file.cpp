@@ -1,0 +1,229 @@
+#include "settings/settings_file.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <stdexcept>
+
+#include "platform/cp932.h"
+#include "platform/paths.h"
+#include "platform/profile_file.h"
+#include "settings/settings_board.h"
+
+namespace velna {
+
+namespace {
+
+const QByteArrayView kDataFile("DataFile");
+const QByteArrayView kDraw("Draw");
+const QByteArrayView kMap("Map");
+
+QByteArray MarkSection(int n) {
+  return QByteArray("Mark") + QByteArray::number(n);
+}
+
+QString ReadText(const ProfileFile& ini, QByteArrayView section, QByteArrayView key,
+                 const QString& def) {
+  return Cp932Decode(ini.ReadString(section, key, Cp932Encode(def)));
+}
+
+QString CannotWrite(const QString& path) {
+  return QStringLiteral("%1 に書き込めません").arg(path);
+}
+
+}  // namespace
+
+QString DefaultMapTitle() {
+  return QStringLiteral("植物分布図");
+}
+
+void ReadIniFile(const ProfileFile& ini, SettingBoard& board, MapState& state) {
+  board.SetEditText(board.EditTitle, ReadText(ini, kDataFile, "Title", DefaultMapTitle()));
+  board.SetEditText(board.EditMapFile, ReadText(ini, kDataFile, "MapFile", state.MapFileName));
+  board.SetEditText(board.EditGrdFile,
+                    ReadText(ini, kDataFile, "GrdFile", QStringLiteral("Noname.grd")));
+  board.HorizonMap->setChecked(ini.ReadBool(kDraw, "HorizonMap", true));
+  board.ProfileMap->setChecked(ini.ReadBool(kDraw, "ProfileMap", true));
+  // A latitude runs the ratio calculation; the ratio key comes after both, so the ratio
+  // shown at the end is the file's.
+  board.SetEditText(board.EditGY1, ReadText(ini, kMap, "GY1", QStringLiteral("30.00")));
+  board.SetEditText(board.EditGY2, ReadText(ini, kMap, "GY2", QStringLiteral("46.00")));
+  board.SetEditText(board.EditGX1, ReadText(ini, kMap, "GX1", QStringLiteral("128.00")));
+  board.SetEditText(board.EditGX2, ReadText(ini, kMap, "GX2", QStringLiteral("146.00")));
+  board.SetEditText(board.EditGH2, ReadText(ini, kMap, "GH2", QStringLiteral("3800")));
+  board.SetEditText(board.EditI2K, ReadText(ini, kMap, "I2K", QStringLiteral("1.2208")));
+  board.SetEditText(board.EditLabelX, ReadText(ini, kMap, "LabX", QStringLiteral("134.00")));
+  board.SetEditText(board.EditLabelY, ReadText(ini, kMap, "LabY", QStringLiteral("32.00")));
+  state.GridSize = ini.ReadInteger(kMap, "GridSize", 1);
+  state.MeshSize = ini.ReadInteger(kMap, "MeshSize", 0);
+  state.CoastColor = Colour(ini.ReadInteger(kMap, "MapColor", 0));
+  board.MapColorBt->SetFontColor(state.CoastColor);
+  state.BoundaryColor = Colour(ini.ReadInteger(kMap, "SubColor", 10789024));
+  board.SubColorBt->SetFontColor(state.BoundaryColor);
+  state.MeshColor = Colour(ini.ReadInteger(kMap, "MshColor", 16776960));
+  board.MshColorBt->SetFontColor(state.MeshColor);
+  board.Prefecture->setChecked(ini.ReadBool(kMap, "Prefecture", false));
+  state.MapLineWidth = ini.ReadInteger(kMap, "MLW", 1);
+  for (int n = 1; n <= MaxCategories; ++n) {
+    const QByteArray section = MarkSection(n);
+    CategoryMark& mark = state.CategoryMarks[n];
+    mark.Style = ini.ReadInteger(section, "Styl", n);
+    mark.Size = ini.ReadInteger(section, "Size", 3);
+    mark.FillColor = Colour(ini.ReadInteger(section, "bcol", 16711680));
+    mark.RimColor = Colour(ini.ReadInteger(section, "pcol", 0));
+  }
+
+  switch (state.GridSize) {
+    case 0:
+      SettingBoard::SetRadioChecked(board.GScale0, true);
+      break;
+    case 1:
+      SettingBoard::SetRadioChecked(board.GScale1, true);
+      break;
+    case 2:
+      SettingBoard::SetRadioChecked(board.GScale2, true);
+      break;
+    case 5:
+      SettingBoard::SetRadioChecked(board.GScale5, true);
+      break;
+    case 10:
+      SettingBoard::SetRadioChecked(board.GScale10, true);
+      break;
+    case 12:
+      SettingBoard::SetRadioChecked(board.GScale12, true);
+      break;
+    default:
+      break;  // the buttons stay as they are
+  }
+  switch (state.MeshSize) {
+    case 0:
+      SettingBoard::SetRadioChecked(board.MScale0, true);
+      break;
+    case 1:
+      SettingBoard::SetRadioChecked(board.MScale1, true);
+      break;
+    case 2:
+      SettingBoard::SetRadioChecked(board.MScale2, true);
+      break;
+    case 3:
+      SettingBoard::SetRadioChecked(board.MScale3, true);
+      break;
+    default:
+      break;
+  }
+  board.ShowMapLineWidth();
+}
+
+void ReadIniFile(SettingBoard& board, MapState& state) {
+  const ProfileFile ini(ResolveSettingsPath(state.IniFileName));
+  ReadIniFile(ini, board, state);
+}
+
+void WriteIniFile(ProfileFile& ini, const SettingBoard& board, const MapState& state) {
+  // Texts that Shift-JIS cannot hold are refused before anything is written, so a value is
+  // never stored with "?" in place of a character.
+  QStringList unwritable;
+  auto text = [&](QByteArrayView section, QByteArrayView key, const QLineEdit* edit) {
+    bool ok = true;
+    const QByteArray bytes = Cp932Encode(edit->text(), &ok);
+    if (!ok) unwritable << edit->text();
+    ini.SetString(section, key, bytes);
+  };
+  auto integer = [&](QByteArrayView section, QByteArrayView key, qint64 value) {
+    ini.SetString(section, key, QByteArray::number(value));
+  };
+  auto flag = [&](QByteArrayView section, QByteArrayView key, bool value) {
+    ini.SetString(section, key, value ? "1" : "0");
+  };
+
+  text(kDataFile, "Title", board.EditTitle);
+  text(kDataFile, "MapFile", board.EditMapFile);
+  text(kDataFile, "GrdFile", board.EditGrdFile);
+  flag(kDraw, "HorizonMap", board.HorizonMap->isChecked());
+  flag(kDraw, "ProfileMap", board.ProfileMap->isChecked());
+  text(kMap, "GY1", board.EditGY1);
+  text(kMap, "GY2", board.EditGY2);
+  text(kMap, "GX1", board.EditGX1);
+  text(kMap, "GX2", board.EditGX2);
+  text(kMap, "GH2", board.EditGH2);
+  text(kMap, "I2K", board.EditI2K);
+  text(kMap, "LabX", board.EditLabelX);
+  text(kMap, "LabY", board.EditLabelY);
+  integer(kMap, "GridSize", state.GridSize);
+  integer(kMap, "MeshSize", state.MeshSize);
+  integer(kMap, "MapColor", qint32(state.CoastColor));
+  integer(kMap, "SubColor", qint32(state.BoundaryColor));
+  integer(kMap, "MshColor", qint32(state.MeshColor));
+  flag(kMap, "Prefecture", board.Prefecture->isChecked());
+  integer(kMap, "MLW", state.MapLineWidth);
+  for (int n = 1; n <= MaxCategories; ++n) {
+    const QByteArray section = MarkSection(n);
+    const CategoryMark& mark = state.CategoryMarks[n];
+    integer(section, "Styl", mark.Style);
+    integer(section, "Size", mark.Size);
+    integer(section, "bcol", qint32(mark.FillColor));
+    integer(section, "pcol", qint32(mark.RimColor));
+  }
+
+  if (!unwritable.isEmpty()) {
+    throw std::runtime_error(
+        (CannotWrite(ini.Path()) +
+         QStringLiteral("\n「%1」には Shift-JIS で表せない文字があります").arg(unwritable.first()))
+            .toStdString());
+  }
+  if (!ini.Flush()) throw std::runtime_error(CannotWrite(ini.Path()).toStdString());
+}
+
+void WriteIniFile(const SettingBoard& board, const MapState& state) {
+  ProfileFile ini(ResolveSettingsPath(state.IniFileName));
+  WriteIniFile(ini, board, state);
+}
+
+void OpenIniFileItemClick(SettingBoard& board) {
+  MapState& state = board.State;
+  FileDialogState& d = board.Dialogs.OpenDialog1;
+  d.InitialDir = ExtractFileDir(ExecutablePath());
+  d.FilterIndex = 1;
+  d.FileName = QStringLiteral("*.ini");
+  if (board.Dialogs.Host.ExecuteOpen(d)) {
+    state.IniFileName = d.FileName;
+  } else {
+    state.IniFileName = QStringLiteral("Velna.ini");
+  }
+  board.show();
+  board.SetEditText(board.EditIniFile, state.IniFileName);
+}
+
+void SaveIniFileItemClick(SettingBoard& board) {
+  MapState& state = board.State;
+  const QString current = state.IniFileName;
+  FileDialogState& d = board.Dialogs.SaveDialog1;
+  d.FilterIndex = 1;
+  d.FileName = QStringLiteral("Velna-.ini");
+  if (!board.Dialogs.Host.ExecuteSave(d)) return;
+  // Saving never changes which file is the current settings file, even when it fails.
+  struct Restore {
+    MapState& s;
+    QString name;
+    ~Restore() { s.IniFileName = name; }
+  } restore{state, current};
+  state.IniFileName = d.FileName;
+  WriteIniFile(board, state);
+}
+
+void EditIniFileChange(SettingBoard& board) {
+  MapState& state = board.State;
+  state.IniFileName = board.EditIniFile->text();
+  const QFileInfo file(ResolveSettingsPath(state.IniFileName));
+  if (file.isFile()) {
+    board.Dialogs.OpenDialog1.InitialDir = file.absolutePath();
+    ReadIniFile(board, state);
+    board.show();
+  } else {
+    state.IniFileName = QStringLiteral("Velna.ini");
+    board.SetEditText(board.EditIniFile, state.IniFileName);
+  }
+}
+
+}  // namespace velna
