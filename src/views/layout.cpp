@@ -1,6 +1,7 @@
 #include "views/layout.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/convert.h"
 
@@ -8,8 +9,11 @@ namespace velna {
 
 namespace {
 
+// Limited to +-2^30 so a size beyond any screen stays a large number rather than wrapping
+// around; the caller refuses such sizes.
 int Rnd(long double x) {
-  return int(Nearest(x));
+  constexpr std::int64_t Limit = std::int64_t(1) << 30;
+  return int(std::clamp(Nearest(x), -Limit, Limit));
 }
 
 }  // namespace

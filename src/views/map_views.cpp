@@ -87,6 +87,23 @@ void CheckRange(const MapState& s) {
   }
 }
 
+// A very thin or very flat range gives views too large to draw or export (the metafile's
+// coordinates are 16-bit): refused before anything is laid out.
+void CheckSizes(const ViewLayout& layout) {
+  constexpr int MaxViewPixels = 32767;
+  for (int i = 0; i < 4; ++i) {
+    const QRect& r = layout.Rect[i];
+    if (!layout.Visible[i]) continue;
+    if (r.width() > MaxViewPixels || r.height() > MaxViewPixels) {
+      throw std::runtime_error(
+          QStringLiteral("図が大きすぎます (%1 × %2 ピクセル): 作図の範囲か倍率を見直してください")
+              .arg(r.width())
+              .arg(r.height())
+              .toStdString());
+    }
+  }
+}
+
 }  // namespace
 
 MapViews::MapViews(QWidget* sheet, QScrollArea* scrollArea, const MapState& state)
@@ -209,12 +226,14 @@ void MapViews::SetChartLabels(Chart* chart, bool on) {
 void MapViews::ReplaceMaps(MapState& state, QSize clientSize, const QString& title) {
   CheckRange(state);
 
-  if (scrollArea_ != nullptr) scrollArea_->verticalScrollBar()->setValue(0);
+  const double aspectRatio = ComputeAspectRatio(state.LonWest, state.LatSouth, state.LonEast,
+                                                state.LatNorth, state.LatLonRatio);
+  const ViewLayout layout =
+      ComputeLayout(state.ViewSet, clientSize, state.Magnification, state.FitToWidth, aspectRatio);
+  CheckSizes(layout);
 
-  state.AspectRatio = ComputeAspectRatio(state.LonWest, state.LatSouth, state.LonEast,
-                                         state.LatNorth, state.LatLonRatio);
-  const ViewLayout layout = ComputeLayout(state.ViewSet, clientSize, state.Magnification,
-                                          state.FitToWidth, state.AspectRatio);
+  if (scrollArea_ != nullptr) scrollArea_->verticalScrollBar()->setValue(0);
+  state.AspectRatio = aspectRatio;
 
   // Horizontal map.
   Chart1->show();

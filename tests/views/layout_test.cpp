@@ -287,6 +287,12 @@ TEST(MapViews, RangeWithoutExtentThrowsAndKeepsTheViews) {
       {"reversed longitudes", [](MapState& m) { m.LonEast = 120; }},
       {"ceiling 0", [](MapState& m) { m.HeightMax = 0; }},
       {"ratio 0", [](MapState& m) { m.LatLonRatio = 0; }},
+      // Fitted to the height, a hair of latitude makes the map millions of pixels wide.
+      {"view too wide",
+       [](MapState& m) {
+         m.LatNorth = m.LatSouth + 1e-6;
+         m.FitToWidth = false;
+       }},
   };
   for (const Bad& c : cases) {
     SCOPED_TRACE(c.name);
