@@ -59,6 +59,9 @@ void DrawPaste(QPainter& p) {
   p.drawRect(QRectF(5.5, 1.5, 4, 2));
 }
 
+// How a CR inside a line is shown: the symbol for carriage return, which CP932 lacks.
+constexpr QChar kShownCarriageReturn(0x240D);
+
 // The bytes of a line as loaded, beside the text it was shown as.
 struct KeptLine : QTextBlockUserData {
   KeptLine(QString shown, QByteArray bytes) : Shown(std::move(shown)), Bytes(std::move(bytes)) {}
@@ -216,6 +219,9 @@ void TForm2::RefreshText() {
       text += QLatin1Char('\n');
     }
   }
+  // A CR inside a line would break it in two in the text control; it is shown as a symbol
+  // and becomes a CR again when the text is taken back.
+  text.replace(QLatin1Char('\r'), kShownCarriageReturn);
   Memo1->setPlainText(text);
   QTextDocument* document = Memo1->document();
   for (const qsizetype i : kept) {
@@ -269,6 +275,7 @@ QByteArray TForm2::EncodeBlocks() {
     } else {
       // As the whole text would read (QTextDocument::toPlainText).
       text.replace(QChar::Nbsp, QLatin1Char(' '));
+      text.replace(kShownCarriageReturn, QLatin1Char('\r'));
       text.replace(QChar::LineSeparator, QLatin1Char('\n'));
       bool ok = true;
       out += Cp932Encode(text, &ok);
@@ -287,7 +294,11 @@ void TForm2::TakeBackEdits(RecordStore& store) {
   if (shownGeneration_ != store.Generation()) return;
   bool ok = !keptLines_;
   QByteArray bytes;
-  if (ok) bytes = Cp932Encode(document->toPlainText(), &ok);
+  if (ok) {
+    QString text = document->toPlainText();
+    text.replace(kShownCarriageReturn, QLatin1Char('\r'));
+    bytes = Cp932Encode(text, &ok);
+  }
   if (!ok) bytes = EncodeBlocks();
   store.AssignText(bytes);
   shownGeneration_ = store.Generation();

@@ -221,6 +221,20 @@ TEST_F(TForm2Test, InvalidBytesSurviveTheEditor) {
   EXPECT_EQ(ReadBytes(out), bytes + "53394513\r\n");
 }
 
+// Bytes the text control would otherwise change (a CR inside a line, NUL, control
+// characters, a character with two codes) come back as they were after an edit elsewhere.
+TEST_F(TForm2Test, UntouchedLinesKeepTheirBytesAfterAnEdit) {
+  const std::string lines[] = {"Herbarium", "old\rmac\rlines", std::string("a\0b\x01\t", 5),
+                               "\xed\x40 NEC-selected IBM extension"};
+  store.Clear();
+  for (const std::string& line : lines) store.Append(QByteArrayView(line.data(), line.size()));
+  form.EditDataItemClick();
+  EXPECT_EQ(form.Memo1->document()->blockCount(), 5);
+  Type(4, 0, QStringLiteral("53394512"));
+  Plot();
+  EXPECT_EQ(Lines(store), (Strings{lines[0], lines[1], lines[2], lines[3], "53394512"}));
+}
+
 TEST_F(TForm2Test, UnrepresentableEditIsReported) {
   Store({"Herbarium", "53394512"});
   form.EditDataItemClick();
