@@ -34,6 +34,82 @@ void ApplyPen(QPainter& painter, const ChartPen& pen, bool rasterOps) {
                                                    : QPainter::CompositionMode_SourceOver);
 }
 
+// The image a painter writes to, when marks may be copied into its pixels directly: a 32-bit
+// QImage reached through a translation only, painted plainly.
+QImage* DirectImage(QPainter& painter) {
+  QPaintDevice* device = painter.device();
+  if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
+  if (painter.paintEngine() == nullptr || painter.paintEngine()->type() != QPaintEngine::Raster)
+    return nullptr;
+  auto* image = static_cast<QImage*>(device);
+  QImage::Format f = image->format();
+  if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
+      f != QImage::Format_ARGB32_Premultiplied)
+    return nullptr;
+  if (painter.deviceTransform().type() > QTransform::TxTranslate) return nullptr;
+  if (painter.opacity() != 1.0) return nullptr;
+  if (painter.compositionMode() != QPainter::CompositionMode_SourceOver) return nullptr;
+  return image;
+}
+
+// A painter's target seen as pixels: the image, the painter's translation and the clip
+// (the caller's clip by its bounding rectangle, and the image's bounds), in device pixels.
+struct DirectTarget {
+  QImage* Image = nullptr;
+  int Ox = 0, Oy = 0;
+  QRect Clip;
+  uchar* Bits = nullptr;
+  qsizetype Stride = 0;
+  QRgb* Pixel(int x, int y) const { return reinterpret_cast<QRgb*>(Bits + y * Stride) + x; }
+};
+
+// Only for raster images; Image is null for any other surface.
+DirectTarget DirectTargetOf(QPainter& painter, const QRect& clip) {
+  DirectTarget d;
+  QImage* image = DirectImage(painter);
+  if (image == nullptr) return d;
+  const QTransform& t = painter.deviceTransform();
+  d.Ox = static_cast<int>(std::lround(t.dx()));
+  d.Oy = static_cast<int>(std::lround(t.dy()));
+  QRect c = clip;
+  if (painter.hasClipping()) c &= painter.clipBoundingRect().toAlignedRect();
+  d.Clip = c.translated(d.Ox, d.Oy) & image->rect();
+  d.Image = image;
+  d.Bits = image->bits();
+  d.Stride = image->bytesPerLine();
+  return d;
+}
+
+// A one-pixel grid line straight into the image: pixels from..to (inclusive) along the row
+// or column at `at`, every other one from `from` on when dotted, ANDed in mask mode. The same
+// pixels as the painter's one-pixel line with a one-on, one-off pattern.
+void DirectGridLine(const DirectTarget& d, bool vertical, int at, int from, int to,
+                    const ChartPen& pen) {
+  const QRgb colour = 0xFF000000u | ToQColor(pen.Color).rgb();
+  const int stepBy = pen.SmallDots ? 2 : 1;
+  if (vertical) {
+    at += d.Ox;
+    from += d.Oy;
+    to += d.Oy;
+    if (at < d.Clip.left() || at > d.Clip.right()) return;
+    for (int y = from; y <= to; y += stepBy) {
+      if (y < d.Clip.top() || y > d.Clip.bottom()) continue;
+      QRgb* p = d.Pixel(at, y);
+      *p = pen.Mask ? (*p & colour) : colour;
+    }
+  } else {
+    at += d.Oy;
+    from += d.Ox;
+    to += d.Ox;
+    if (at < d.Clip.top() || at > d.Clip.bottom()) return;
+    QRgb* row = d.Pixel(0, at);
+    for (int x = from; x <= to; x += stepBy) {
+      if (x < d.Clip.left() || x > d.Clip.right()) continue;
+      row[x] = pen.Mask ? (row[x] & colour) : colour;
+    }
+  }
+}
+
 QString FormatLabel(const Axis& axis, double value) {
   return QString::fromStdString(FormatFloat(axis.AxisValuesFormat, value));
 }
@@ -193,11 +269,26 @@ void Chart::Draw(QPainter& painter, const QRect& target) {
 
   const bool rasterOps = SupportsRasterOps(painter);
   if (AxesVisible) {
-    // Grid: minor lines first, then the major lines over them.
+    // Grid: minor lines first, then the major lines over them. On raster images the
+    // one-pixel lines go straight into the pixels (the painter would hand each long line's
+    // spans to worker threads, which costs more than the line).
+    const DirectTarget direct = DirectTargetOf(painter, target);
     for (int i = 0; i < 4; ++i) {
       Axis& a = *axes[i];
       if (!a.Visible) continue;
-      auto lineAt = [&](int p) {
+      const ChartPen* current = nullptr;
+      auto lineAt = [&](int p, const ChartPen& pen) {
+        if (direct.Image != nullptr && pen.Width <= 1) {
+          if (a.Horizontal())
+            DirectGridLine(direct, true, p, plotTop, plotBottom, pen);
+          else
+            DirectGridLine(direct, false, p, plotLeft, plotRight, pen);
+          return;
+        }
+        if (current != &pen) {
+          ApplyPen(painter, pen, rasterOps);
+          current = &pen;
+        }
         if (a.Horizontal())
           painter.drawLine(p, plotTop, p, plotBottom);
         else
@@ -210,15 +301,12 @@ void Chart::Draw(QPainter& painter, const QRect& target) {
         std::vector<int> pixels;
         pixels.reserve(around.size());
         for (double v : around) pixels.push_back(a.CalcPosValue(v));
-        ApplyPen(painter, a.MinorGrid, rasterOps);
         for (int p : MinorGridPixels(pixels, a.MinorTickCount, std::min(a.IStartPos, a.IEndPos),
                                      std::max(a.IStartPos, a.IEndPos)))
-          lineAt(p);
+          lineAt(p, a.MinorGrid);
       }
-      if (a.Grid.Visible) {
-        ApplyPen(painter, a.Grid, rasterOps);
-        for (double v : plans[i].Majors) lineAt(a.CalcPosValue(v));
-      }
+      if (a.Grid.Visible)
+        for (double v : plans[i].Majors) lineAt(a.CalcPosValue(v), a.Grid);
     }
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     // Axis lines, ticks and labels.
@@ -399,24 +487,6 @@ void Chart::DrawLineSeries(QPainter& painter, const LineSeries& series, bool ras
 
 namespace {
 
-// The image a painter writes to, when marks may be copied into its pixels directly: a 32-bit
-// QImage reached through a translation only, painted plainly.
-QImage* DirectImage(QPainter& painter) {
-  QPaintDevice* device = painter.device();
-  if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
-  if (painter.paintEngine() == nullptr || painter.paintEngine()->type() != QPaintEngine::Raster)
-    return nullptr;
-  auto* image = static_cast<QImage*>(device);
-  QImage::Format f = image->format();
-  if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
-      f != QImage::Format_ARGB32_Premultiplied)
-    return nullptr;
-  if (painter.deviceTransform().type() > QTransform::TxTranslate) return nullptr;
-  if (painter.opacity() != 1.0) return nullptr;
-  if (painter.compositionMode() != QPainter::CompositionMode_SourceOver) return nullptr;
-  return image;
-}
-
 constexpr int kSpriteMargin = 2;  // room around the box, should a shape's outline reach past it
 constexpr int kLargestSprite = 64;
 
@@ -434,8 +504,9 @@ void Chart::DrawPointSeries(QPainter& painter, const PointSeries& series) {
                                          size + kSpriteMargin, size + kSpriteMargin);
   const std::size_t n = series.Count();
 
-  QImage* image = size <= kLargestSprite ? DirectImage(painter) : nullptr;
-  if (image == nullptr) {
+  const DirectTarget direct =
+      size <= kLargestSprite ? DirectTargetOf(painter, plotRect_) : DirectTarget{};
+  if (direct.Image == nullptr) {
     // Any other surface (vector targets, scaled painters): the marks one by one.
     if (lineOnly) {
       painter.setBrush(Qt::NoBrush);
@@ -491,31 +562,51 @@ void Chart::DrawPointSeries(QPainter& painter, const PointSeries& series) {
     maxDy = std::max(maxDy, p.Dy);
   }
 
-  // Device pixels: the painter's translation, the clip (the plot area and the caller's clip,
-  // by its bounding rectangle) and the image's own bounds.
-  const QTransform& t = painter.deviceTransform();
-  const int ox = static_cast<int>(std::lround(t.dx())), oy = static_cast<int>(std::lround(t.dy()));
-  QRect clip = plotRect_;
-  if (painter.hasClipping()) clip &= painter.clipBoundingRect().toAlignedRect();
-  clip = clip.translated(ox, oy) & image->rect();
+  // Rows of the sprite as runs, so a mark inside the clip is a few short copies.
+  spriteRuns_.clear();
+  for (std::size_t i = 0; i < sprite_.size(); ++i) {
+    const SpritePixel& p = sprite_[i];
+    if (!spriteRuns_.empty()) {
+      SpriteRun& last = spriteRuns_.back();
+      if (last.Dy == p.Dy && last.Dx + last.Length == p.Dx) {
+        ++last.Length;
+        continue;
+      }
+    }
+    spriteRuns_.push_back({p.Dx, p.Dy, 1, static_cast<int>(i)});
+  }
+
+  const QRect clip = direct.Clip;
   if (clip.isEmpty()) return;
-  uchar* bits = image->bits();
-  const qsizetype stride = image->bytesPerLine();
-  const bool opaqueTarget = image->format() == QImage::Format_RGB32;
+  Colour lastColour = series.PointColor(0);
+  QRgb lineColour = 0xFF000000u | ToQColor(lastColour).rgb();
   for (std::size_t i = 0; i < n; ++i) {
-    const int x = h.CalcPosValue(series.X(i)) + ox, y = v.CalcPosValue(series.Y(i)) + oy;
+    const int x = h.CalcPosValue(series.X(i)) + direct.Ox;
+    const int y = v.CalcPosValue(series.Y(i)) + direct.Oy;
     if (x + maxDx < clip.left() || x + minDx > clip.right() || y + maxDy < clip.top() ||
         y + minDy > clip.bottom())
       continue;
-    const QRgb lineColour = 0xFF000000u | ToQColor(series.PointColor(i)).rgb();
+    if (lineOnly && series.PointColor(i) != lastColour) {
+      lastColour = series.PointColor(i);
+      lineColour = 0xFF000000u | ToQColor(lastColour).rgb();
+    }
     const bool inside = x + minDx >= clip.left() && x + maxDx <= clip.right() &&
                         y + minDy >= clip.top() && y + maxDy <= clip.bottom();
+    if (inside) {
+      for (const SpriteRun& r : spriteRuns_) {
+        QRgb* out = direct.Pixel(x + r.Dx, y + r.Dy);
+        if (lineOnly) {
+          std::fill(out, out + r.Length, lineColour);
+        } else {
+          for (int k = 0; k < r.Length; ++k) out[k] = sprite_[r.First + k].Colour;
+        }
+      }
+      continue;
+    }
     for (const SpritePixel& p : sprite_) {
       const int px = x + p.Dx, py = y + p.Dy;
-      if (!inside && !clip.contains(px, py)) continue;
-      QRgb c = lineOnly ? lineColour : p.Colour;
-      if (opaqueTarget) c |= 0xFF000000u;
-      reinterpret_cast<QRgb*>(bits + py * stride)[px] = c;
+      if (!clip.contains(px, py)) continue;
+      *direct.Pixel(px, py) = lineOnly ? lineColour : p.Colour;
     }
   }
 }

@@ -104,6 +104,10 @@ class Chart : public QWidget {
     unsigned Colour;  // QRgb
   };
   std::vector<SpritePixel> sprite_;  // the opaque pixels of one series' mark
+  struct SpriteRun {
+    int Dx, Dy, Length, First;  // First: index of the run's first pixel in sprite_
+  };
+  std::vector<SpriteRun> spriteRuns_;
 };
 
 // Draws text with its top-left corner at (x, y) in the painter's font and pen colour (the

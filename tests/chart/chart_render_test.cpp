@@ -244,17 +244,26 @@ TEST(DrawMark, EveryShapeFillsItsBox) {
   EXPECT_EQ(At(MarkImage(PointerStyle::Star, 5), 15, 20), kRed);
 }
 
-TEST(PointSeries, MarksEqualDrawMarkAtEveryPoint) {
+TEST(PointSeries, MarksAndGridOnImagesEqualThePaintersOwnDrawing) {
   const PointerStyle styles[] = {PointerStyle::Rectangle, PointerStyle::Circle,
                                  PointerStyle::Triangle,  PointerStyle::DownTriangle,
                                  PointerStyle::Cross,     PointerStyle::DiagCross,
                                  PointerStyle::Star,      PointerStyle::Diamond};
   Chart chart;
   Plain(chart);
+  chart.BackColor = 0xF0E0D0;
   chart.BottomAxis.Minimum = 0;
   chart.BottomAxis.Maximum = 100;
+  chart.BottomAxis.Increment = 20;
+  chart.BottomAxis.Grid = ChartPen{true, 0x3070F0, 1, true, true};  // dotted, mask
+  chart.BottomAxis.MinorGrid = ChartPen{true, 0x808080, 1, true, false};
+  chart.BottomAxis.MinorTickCount = 3;
   chart.LeftAxis.Minimum = 0;
   chart.LeftAxis.Maximum = 100;
+  chart.LeftAxis.Increment = 25;
+  chart.LeftAxis.Grid = ChartPen{true, 0x30F070, 1, false, true};  // solid, mask
+  chart.LeftAxis.MinorGrid = ChartPen{true, 0x808080, 1, true, true};
+  chart.LeftAxis.MinorTickCount = 4;
   int k = 0;
   for (PointerStyle style : styles) {
     PointSeries* s = chart.AddPointSeries(QStringLiteral("s"));
@@ -267,7 +276,8 @@ TEST(PointSeries, MarksEqualDrawMarkAtEveryPoint) {
       s->AddXY((i * 37 + k * 11) % 101, (i * 53 + k * 7) % 101, i % 2 ? kRed : kGreen);
     ++k;
   }
-  // Through the direct-to-image path (RGB32) and through QPainter mark by mark (RGB888).
+  // Through the direct-to-image path (RGB32) and through QPainter line by line and mark by
+  // mark (RGB888).
   QImage direct = Render(chart, {400, 300});
   QImage viaPainter(400, 300, QImage::Format_RGB888);
   viaPainter.fill(Qt::white);
