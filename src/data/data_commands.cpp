@@ -1,8 +1,8 @@
 #include "data/data_commands.h"
 
-#include "data/busy_cursor.h"
 #include "data/data_file.h"
 #include "data/record_store.h"
+#include "platform/guard.h"
 
 namespace velna {
 
@@ -18,10 +18,14 @@ void ClearPlotItemClick(RecordStore& store, MapState& state, const CategoryTable
 }
 
 void WMDropFiles(RecordStore& store, PlotTarget target, const QStringList& droppedPaths) {
-  if (droppedPaths.isEmpty()) return;
-  const QString path = droppedPaths.first().left(1023);
+  if (!droppedPaths.isEmpty()) WMDropFiles(store, target, droppedPaths.first());
+}
+
+void WMDropFiles(RecordStore& store, PlotTarget target, const QString& droppedPath) {
+  if (droppedPath.isEmpty()) return;
+  const QString path = droppedPath.left(1023);
   target.State.DataFileName = path;
-  BusyCursor busy;
+  BusyCursorScope busy;
   LoadDataFile(store, path, false);
   PlotOnMap(store, target.State, target.Categories, target.Views);
 }

@@ -36,5 +36,7 @@ void ClearPlotItemClick(RecordStore& store, MapState& state, const CategoryTable
 // store is plotted. A file that cannot be read throws, after which nothing is plotted; the
 // cursor is restored either way. No paths: nothing happens.
 void WMDropFiles(RecordStore& store, PlotTarget target, const QStringList& droppedPaths);
+// The same for the one path the main window took from the drop (TForm1::OnFileDropped).
+void WMDropFiles(RecordStore& store, PlotTarget target, const QString& droppedPath);
 
 }  // namespace velna

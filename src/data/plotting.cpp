@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "chart/series.h"
-#include "data/busy_cursor.h"
 #include "data/record_store.h"
 #include "geo/coord_record.h"
 #include "geo/grid_code.h"
+#include "platform/guard.h"
 
 namespace velna {
 
@@ -76,7 +76,7 @@ void ClearDotMaps(MapState& state, const CategoryTable& categories) {
 
 void PlotOnMap(RecordStore& store, MapState& state, const CategoryTable& categories,
                const PlotViews& views) {
-  BusyCursor busy;
+  BusyCursorScope busy;
   // Edits still in the editor belong to the records being plotted.
   store.TakeBackEdits();
   ClearDotMaps(state, categories);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
+
 #include "data/data_commands.h"
 #include "data/data_file.h"
 #include "data_test_util.h"
@@ -61,7 +64,11 @@ class PlotOnMapTest : public testing::Test {
 TEST_F(PlotOnMapTest, CodeRecordWithElevation) {
   Store({"Herbarium records ", "53394512.05"});
   int legendRedraws = 0;
-  views.RedrawLegend = [&] { ++legendRedraws; };
+  views.RedrawLegend = [&] {
+    ++legendRedraws;
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  };
   Plot();
   EXPECT_EQ(state.CategoryCount, 1);
   EXPECT_EQ(state.LegendNames[1], QByteArray("Herbarium records "));
@@ -80,6 +87,7 @@ TEST_F(PlotOnMapTest, CodeRecordWithElevation) {
   }
   EXPECT_FALSE(Row(2).H->Active);
   EXPECT_EQ(legendRedraws, 1);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(PlotOnMapTest, CoordinateRecordsPassThroughFloat) {
@@ -262,6 +270,7 @@ TEST_F(PlotOnMapTest, ReadGrdFileCancelledStillPlotsAndFailedReadDoesNot) {
   EXPECT_THROW(WMDropFiles(store, target, {QStringLiteral("/no/such/file.grd")}),
                std::runtime_error);
   EXPECT_EQ(state.DataFileName, QStringLiteral("/no/such/file.grd"));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // restored after the failed drop
   EXPECT_EQ(Total(), 0u);
   EXPECT_EQ(store.Count(), 2);
 }
