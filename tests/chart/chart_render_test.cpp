@@ -1,9 +1,12 @@
 // Rendering tests: the chart is drawn into images and its pixels read back.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPdfWriter>
+#include <QSvgGenerator>
 #include <QPainter>
 #include <set>
 
@@ -550,6 +553,52 @@ TEST(ChartDraw, AxisLabelHookRewritesEveryLabel) {
   chart.OnGetAxisLabel = [](const Axis&, QString& text) { text = QStringLiteral(" "); };
   QImage blanked = Render(chart, {300, 200});
   EXPECT_EQ(redIn(blanked), 0);
+}
+
+std::vector<QString> warnings;
+void CollectWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type != QtDebugMsg && type != QtInfoMsg) warnings.push_back(text);
+}
+
+TEST(ChartDraw, VectorTargetsDrawMaskedLinesPlainlyWithoutComplaint) {
+  Chart chart;
+  HorizontalMap(chart);
+  chart.BottomAxis.Grid = ChartPen{true, 0x1020FF, 1, false, true};  // masked, red-ish
+  chart.LeftAxis.MinorGrid = ChartPen{true, 0x808080, 1, true, true};
+  chart.LeftAxis.MinorTickCount = 3;
+  LineSeries* line = chart.AddLineSeries(QStringLiteral("coast"));
+  line->PenMask = true;
+  line->AddXY(130, 35, 0x00A000);
+  line->AddXY(140, 40, 0x00A000);
+  PointSeries* points = chart.AddPointSeries(QStringLiteral("p"));
+  points->Style = PointerStyle::Triangle;
+  points->AddXY(135, 38, 0);
+
+  warnings.clear();
+  QtMessageHandler previous = qInstallMessageHandler(CollectWarnings);
+  QBuffer svgBytes;
+  {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&svgBytes);
+    svg.setSize(QSize(600, 650));
+    svg.setViewBox(QRect(0, 0, 600, 650));
+    QPainter painter(&svg);
+    chart.Draw(painter, QRect(0, 0, 600, 650));
+  }
+  QBuffer pdfBytes;
+  pdfBytes.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter pdf(&pdfBytes);
+    QPainter painter(&pdf);
+    chart.Draw(painter, QRect(0, 0, 600, 650));
+  }
+  qInstallMessageHandler(previous);
+  for (const QString& w : warnings) ADD_FAILURE() << w.toStdString();
+  QString svgText = QString::fromUtf8(svgBytes.data());
+  EXPECT_TRUE(svgText.contains(QStringLiteral("#ff2010"))) << "the masked grid, drawn plainly";
+  EXPECT_TRUE(svgText.contains(QStringLiteral("#00a000"))) << "the masked line, drawn plainly";
+  EXPECT_FALSE(svgText.contains(QStringLiteral("<image")));  // marks stay vectors
+  EXPECT_GT(pdfBytes.size(), 1000);
 }
 
 TEST(ChartWidget, MousePressReportsWidgetPixels) {
