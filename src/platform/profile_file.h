@@ -19,9 +19,11 @@
 // - A new key goes after the last key line of its section (or right after the section line),
 //   so comments and blank lines before the next section stay where they are.
 // - A new section goes at the end of the file; a last line without line break gets one first.
-// - Lines we add end like the file's first line ("\r\n" in a new file, so the file stays at home on
-//   Windows as well). Line breaks inside a name or value are written as
-//   blanks, so a value can never split into lines of its own.
+// - Lines we add end like the file's first line ("\r\n" in a new file, so the file stays
+//   at home on Windows as well). Line breaks inside a name or value are written as blanks,
+//   so a value can never split into lines of its own.
+// - Integers: an optional sign and decimal digits, or 0x/0X and hex digits. "12abc" is not
+//   an integer and reads as the default (not as 12): a damaged setting falls back whole.
 #pragma once
 
 #include <QByteArray>
