@@ -109,6 +109,21 @@ TEST_F(LoadDataFileTest, ReplaceOrAppend) {
   EXPECT_EQ(field, (QStringList{first, second}));
 }
 
+// Saving right after loading gives the file without its comments, with CR LF breaks.
+TEST_F(LoadDataFileTest, SavedFileHoldsNoComments) {
+  const QString in = Write(
+      "; survey 2001\n"
+      "Herbarium ; seen 2001\n"
+      "53394512.05\r\n"
+      "35.6812,139.7671,40;gps\n"
+      "5339");
+  LoadDataFile(store, in, true);
+  const QString out = dir.filePath(QStringLiteral("saved.grd"));
+  store.SaveToFile(out);
+  EXPECT_EQ(test::ReadBytes(out),
+            QByteArray("Herbarium \r\n53394512.05\r\n35.6812,139.7671,40\r\n5339\r\n"));
+}
+
 // A file that cannot be read: the error names the file, the lines held stay, and a
 // replacing load still sets the data-file field.
 TEST_F(LoadDataFileTest, UnreadableFiles) {
