@@ -44,6 +44,7 @@ class Chart : public QWidget {
   int MarginTop = 4;
   int MarginRight = 3;
   int MarginBottom = 4;
+
   bool AxesVisible = true;  // false: a chart without axes (the corner chart)
   QFont LegendFont;         // the font the legends take their names in
   Colour LegendFontColor = 0;
@@ -55,7 +56,10 @@ class Chart : public QWidget {
 
   // Lays the chart out inside target (background, margins, title, minor and major grid, axis
   // lines, ticks, labels, then the series in the order added, clipped to the plot area) in the
-  // painter's coordinates, and remembers that mapping in the axes (IStartPos / IEndPos), so
+  // painter's coordinates. Room for the axes: the bottom and top axes take TickLength plus one
+  // label line, the left and right axes TickLength plus their widest label (labels hidden:
+  // ticks only; Visible false or AxesVisible false: nothing). The axes' mapping is kept
+  // (IStartPos / IEndPos), and remembers that mapping in the axes (IStartPos / IEndPos), so
   // CalcXPosValue and the like answer for this surface until the next Draw. Then calls
   // OnAfterDraw with the painter in this state: pen black, width 1, solid; brush white,
   // solid; text background transparent; no clip beyond the caller's; the caller's font.
@@ -77,12 +81,15 @@ class Chart : public QWidget {
   std::function<void(const Axis& axis, QString& text)> OnGetAxisLabel;
   std::function<void(QPainter& painter)> OnAfterDraw;
 
-  // The chart drawn into a white bitmap (RGB32, opaque) of its client size.
+  // The chart drawn into a white bitmap (RGB32, opaque) of its client size, laid out in the
+  // bitmap's coordinates (which equal the widget's).
   QImage CopyBitmap();
 
  signals:
-  // x, y: the pixel under the pointer in widget coordinates.
+  // A press: the button, the modifier keys and the pixel under the pointer in widget
+  // coordinates (the coordinates the screen's Draw uses, so CalcPosPoint applies directly).
   void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  // A double click; it does not emit a second MouseDown.
   void DoubleClicked();
 
  protected:

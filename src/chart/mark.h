@@ -36,6 +36,10 @@ bool IsLineOnly(PointerStyle style);
 // Draws one mark filling the box (x - size, y - size) .. (x + size, y + size), y growing
 // downward: filled shapes with the painter's brush inside and its pen as outline, line-only
 // shapes with the pen. The one function that draws a mark; series and legends both use it.
+// Flat; the outline is the painter's pen (one pixel in the views). The triangles have their base
+// along the bottom (apex up) or top side and the apex at the middle of the opposite side, the
+// diamond its corners at the middles of the sides. size < 0 counts as 0 (one pixel); a style
+// outside the eight draws nothing.
 void DrawMark(QPainter& painter, PointerStyle style, int x, int y, int size);
 
 }  // namespace velna

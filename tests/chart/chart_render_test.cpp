@@ -5,9 +5,9 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
-#include <QPainter>
 #include <set>
 
 #include "chart/axis_math.h"
