@@ -555,6 +555,31 @@ TEST(ChartDraw, AxisLabelHookRewritesEveryLabel) {
   EXPECT_EQ(redIn(blanked), 0);
 }
 
+TEST(ChartDraw, LabelsOnAxisOffDropsLabelsReachingPastTheEnds) {
+  auto leftOfPlot = [](bool onAxis) {
+    Chart chart;
+    Plain(chart);
+    chart.BottomAxis.Minimum = 0;
+    chart.BottomAxis.Maximum = 4;
+    chart.BottomAxis.Increment = 1;
+    chart.BottomAxis.LabelsOnAxis = onAxis;
+    chart.BottomAxis.LabelsColor = kRed;
+    chart.LeftAxis.Labels = false;
+    chart.LeftAxis.TickLength = 0;
+    QImage image = Render(chart, {300, 200});
+    int n = 0, inside = 0;
+    for (int y = chart.PlotRect().bottom() + chart.BottomAxis.TickLength + 1; y < 200; ++y) {
+      for (int x = 0; x < chart.PlotRect().left(); ++x) n += At(image, x, y) != kWhite;
+      for (int x = chart.CalcXPosValue(1.5); x < chart.CalcXPosValue(2.5); ++x)
+        inside += At(image, x, y) != kWhite;
+    }
+    EXPECT_GT(inside, 10) << "the label 2 stays";
+    return n;
+  };
+  EXPECT_GT(leftOfPlot(true), 0);
+  EXPECT_EQ(leftOfPlot(false), 0);
+}
+
 std::vector<QString> warnings;
 void CollectWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
   if (type != QtDebugMsg && type != QtInfoMsg) warnings.push_back(text);
