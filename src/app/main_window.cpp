@@ -399,9 +399,13 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  const QList<QUrl> urls = event->mimeData()->urls();
-  if (!OnFileDropped || urls.isEmpty() || !urls.first().isLocalFile()) return;
   event->acceptProposedAction();
+  DropFiles(*event->mimeData());
+}
+
+void TForm1::DropFiles(const QMimeData& data) {
+  const QList<QUrl> urls = data.urls();
+  if (!OnFileDropped || urls.isEmpty() || !urls.first().isLocalFile()) return;
   const QString path = urls.first().toLocalFile();
   RunGuarded(Dialogs.Host, [this, &path] { OnFileDropped(path); });
 }

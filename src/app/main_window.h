@@ -16,6 +16,7 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QScrollArea;
 class QStatusBar;
 class QTextBrowser;
@@ -125,6 +126,8 @@ class TForm1 : public QMainWindow {
 
   // The first local file dropped on the window, its path whole. Unset: drops are ignored.
   std::function<void(const QString& path)> OnFileDropped;
+  // What a drop on the window does with its data: the first local file to OnFileDropped.
+  void DropFiles(const QMimeData& data);
 
   // Where the manual is looked for: beside the executable, in the installed share folder,
   // then in the source tree. The first folder holding index.html wins.
