@@ -16,6 +16,10 @@ namespace {
 
 }  // namespace
 
+RecordStore::~RecordStore() {
+  if (editor_) editor_->StoreDestroyed();
+}
+
 void RecordStore::Clear() {
   text_.clear();
   starts_.clear();

@@ -39,11 +39,15 @@ class RecordStoreEditor {
   virtual void TakeBackEdits(RecordStore& store) = 0;
   // The lines changed other than through AssignText. Must not throw.
   virtual void StoreChanged() = 0;
+  // The store is going away (an owner's members die before its child widgets do); the
+  // editor must not touch it again.
+  virtual void StoreDestroyed() = 0;
 };
 
 class RecordStore {
  public:
   RecordStore() = default;
+  ~RecordStore();
   RecordStore(const RecordStore&) = delete;
   RecordStore& operator=(const RecordStore&) = delete;
 

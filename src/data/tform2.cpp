@@ -150,7 +150,7 @@ TForm2::TForm2(RecordStore& store, QWidget* parent) : QWidget(parent, Qt::Window
 }
 
 TForm2::~TForm2() {
-  store_.SetEditor(nullptr);
+  if (!storeGone_) store_.SetEditor(nullptr);
 }
 
 QToolButton* TForm2::AddButton(const char* name, const QString& caption, const QString& hint,

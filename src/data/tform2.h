@@ -29,7 +29,8 @@ class TForm2 : public QWidget, public RecordStoreEditor {
   Q_OBJECT
 
  public:
-  // Attaches to store for the window's lifetime; the store must outlive the window.
+  // Attaches to store for the window's lifetime. The store should outlive the window; a
+  // store destroyed first (a member of the window's parent) detaches itself.
   explicit TForm2(RecordStore& store, QWidget* parent = nullptr);
   ~TForm2() override;
 
@@ -67,6 +68,7 @@ class TForm2 : public QWidget, public RecordStoreEditor {
   // RecordStoreEditor.
   void TakeBackEdits(RecordStore& store) override;
   void StoreChanged() override;
+  void StoreDestroyed() override { storeGone_ = true; }
 
   // Controls.
   QToolBar* ToolBar1 = nullptr;
@@ -95,6 +97,7 @@ class TForm2 : public QWidget, public RecordStoreEditor {
   RecordStore& store_;
   std::uint64_t shownGeneration_ = 0;  // the store's generation Memo1 shows
   bool refreshPending_ = false;
+  bool storeGone_ = false;
   // Some lines shown do not encode back to their own bytes; their blocks carry the bytes.
   bool keptLines_ = false;
 };

@@ -291,5 +291,16 @@ TEST_F(TForm2Test, ClipboardButtons) {
   EXPECT_EQ(Lines(store), (Strings{"arium", "53394512", "Herb"}));
 }
 
+// A main window holding the store as a member destroys it before its child windows; the
+// editor must not touch the dead store then (the sanitizer build reports a use after free).
+TEST(TForm2Lifetime, StoreDestroyedBeforeTheEditor) {
+  auto store = std::make_unique<RecordStore>();
+  auto editor = std::make_unique<TForm2>(*store);
+  store->Append("Herbarium");
+  editor->EditDataItemClick();
+  store.reset();
+  editor.reset();
+}
+
 }  // namespace
 }  // namespace velna
