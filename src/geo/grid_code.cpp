@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "geo/number_pieces.h"
 #include "platform/convert.h"
@@ -114,7 +115,13 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
 
   // The code with "0000" appended: positions 7 to 9 always exist.
   char digits[9];
-  for (std::size_t i = 0; i < 9; ++i) digits[i] = i < n ? text[i] : '0';
+  const std::size_t copied = std::min<std::size_t>(n, 9);
+  if (letter == npos) {
+    std::memcpy(digits, record.data(), copied);
+  } else {
+    for (std::size_t i = 0; i < copied; ++i) digits[i] = text[i];
+  }
+  std::memset(digits + copied, '0', 9 - copied);
   const std::string_view d(digits, 9);
   const int a7 = ShortPieceToInt(d.substr(6, 1));
   const int a8 = ShortPieceToInt(d.substr(7, 1));

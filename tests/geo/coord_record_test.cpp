@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -197,6 +198,25 @@ TEST(CoordRecordFields, PlainDecimalsConvertExactlyAsStrToFloat) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(geo_detail::DecimalFieldToFloat(bad), ConvertError);
   }
+}
+
+}  // namespace
+}  // namespace velna
+
+namespace velna {
+namespace {
+
+// The snapping truncates the exact product of the stored fraction: here the fraction times
+// 36000 rounds up to 2372 in double while the stored value lies below 2372 tenths.
+TEST(CoordRecordFields, TruncationUsesTheExactProduct) {
+  const double fraction = 24.06588888888889 - 24;
+  ASSERT_EQ(std::trunc(fraction * 36000), 2372.0);
+  EXPECT_EQ(geo_detail::TruncExactProduct(fraction, 36000), 2371.0);
+  EXPECT_EQ(geo_detail::TruncExactProduct(-fraction, 36000), -2371.0);
+  EXPECT_EQ(geo_detail::TruncExactProduct(0.5, 36000), 18000.0);
+  EXPECT_EQ(geo_detail::TruncExactQuotient(1200, 100), 12.0);
+  EXPECT_EQ(geo_detail::TruncExactQuotient(-150, 100), -1.0);
+  EXPECT_EQ(geo_detail::TruncExactQuotient(std::nextafter(1200.0, 0.0), 100), 11.0);
 }
 
 }  // namespace
