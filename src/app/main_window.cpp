@@ -176,9 +176,10 @@ void TForm1::BuildStatusBar() {
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setFixedHeight(19);
   StatusBar1->setSizeGripEnabled(false);
-  // The bar is 19 pixels high: its panels use a smaller face than the window.
+  // The bar is 19 pixels high, of which the status bar keeps 3 above its widgets: the
+  // panels are 16 pixels high and use a smaller face than the window.
   QFont small = StatusBar1->font();
-  small.setPixelSize(13);
+  small.setPixelSize(12);
   StatusBar1->setFont(small);
   // The panels lie side by side at their own widths; those beyond a narrow window's edge
   // are cut off rather than squeezed over each other.
@@ -189,7 +190,7 @@ void TForm1::BuildStatusBar() {
   for (int i = 0; i < PanelCount; ++i) {
     auto* label = new QLabel(QString::fromUtf16(kPanels[i].Text), row);
     label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-    label->setGeometry(x, 0, kPanels[i].Width, 19);
+    label->setGeometry(x, 0, kPanels[i].Width, 16);
     label->setAlignment(kPanels[i].Align);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setContentsMargins(2, 0, 2, 0);
