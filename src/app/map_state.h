@@ -21,17 +21,17 @@ class PointSeries;
 
 // The mark of one legend category.
 struct CategoryMark {
-  int Style = 0;          // shape number 0..7, an index into MarkShapeTable
-  int Size = 3;           // half-size in pixels
+  int Style = 0;                // shape number 0..7, an index into MarkShapeTable
+  int Size = 3;                 // half-size in pixels
   Colour FillColor = 0xFF0000;  // blue
   Colour RimColor = 0;          // black
 };
 
 // Style number -> pointer style of the views.
 inline constexpr std::array<PointerStyle, 8> MarkShapeTable = {
-    PointerStyle::Rectangle, PointerStyle::Circle,    PointerStyle::Triangle,
-    PointerStyle::DownTriangle, PointerStyle::Cross,  PointerStyle::DiagCross,
-    PointerStyle::Star,      PointerStyle::Diamond,
+    PointerStyle::Rectangle,    PointerStyle::Circle,  PointerStyle::Triangle,
+    PointerStyle::DownTriangle, PointerStyle::Cross,   PointerStyle::DiagCross,
+    PointerStyle::Star,         PointerStyle::Diamond,
 };
 
 // The shape of a Style; a number outside 0..7 (a settings file may hold any integer) is
@@ -56,21 +56,21 @@ struct MapState {
   double LatNorth = 0;
   double HeightMin = 0;
   double HeightMax = 0;
-  double LatLonRatio = 0;   // length of a degree of latitude over one of longitude
-  double AspectRatio = 0;   // height over width of the horizontal map, set by the layout
+  double LatLonRatio = 0;  // length of a degree of latitude over one of longitude
+  double AspectRatio = 0;  // height over width of the horizontal map, set by the layout
 
   // Views.
-  int ViewSet = 0;          // 1 horizontal map, 2 the two profiles, 3 all three; 0 before a build
-  int GridSize = 0;         // plotting precision: 0, 1, 2, 5, 10, 12
-  int MeshSize = 0;         // grid-line order: 0 none, 1, 2, 3 (standard)
-  int Magnification = 0;    // 1, 2 or 4
+  int ViewSet = 0;        // 1 horizontal map, 2 the two profiles, 3 all three; 0 before a build
+  int GridSize = 0;       // plotting precision: 0, 1, 2, 5, 10, 12
+  int MeshSize = 0;       // grid-line order: 0 none, 1, 2, 3 (standard)
+  int Magnification = 0;  // 1, 2 or 4
   bool FitToWidth = false;
 
   // Map lines.
   Colour CoastColor = 0;
   Colour BoundaryColor = 0;
   Colour MeshColor = 0;
-  int MapLineWidth = 0;     // 1 or 2
+  int MapLineWidth = 0;  // 1 or 2
 
   // Legend.
   double LegendLon = 0;
