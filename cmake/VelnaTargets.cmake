@@ -26,16 +26,22 @@ function(velna_library name)
   velna_target(${name})
 endfunction()
 
-# velna_test(<name> SOURCES ... LIBS ... [GUI]): one GoogleTest executable, registered with CTest.
-# GUI tests run on Qt's offscreen platform and never read the developer's own configuration.
+# velna_test(<name> SOURCES ... LIBS ... [GUI] [SERIAL]): one GoogleTest executable, registered
+# with CTest. GUI tests run on Qt's offscreen platform and never read the developer's own
+# configuration. SERIAL: the cases share a file (such as the settings file beside the test
+# program), so CTest never runs two of them at once.
 function(velna_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE VELNA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
   velna_target(${name})
   set(env "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;HOME=${CMAKE_BINARY_DIR}/test-home")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}")
+  set(props ENVIRONMENT "${env}")
+  if(ARG_SERIAL)
+    list(APPEND props RESOURCE_LOCK ${name})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # Fuzz builds instrument our libraries for coverage (the targets add -fsanitize=fuzzer).
