@@ -1,16 +1,19 @@
 #include "app/main_window.h"
 
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -18,11 +21,18 @@
 #include <QUrl>
 
 #include "app/about_box.h"
+#include "chart/chart.h"
 #include "chart/series.h"
+#include "data/data_commands.h"
+#include "data/data_file.h"
+#include "data/plotting.h"
+#include "data/record_store.h"
+#include "data/tform2.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
 #include "settings/settings_board.h"
 #include "settings/settings_file.h"
+#include "views/map_views.h"
 
 namespace velna {
 
@@ -71,12 +81,20 @@ TForm1::TForm1(QStringList arguments, DialogHost* dialogs, QWidget* parent)
   SaveDialog1.Title = QStringLiteral("地図基本ファイル");
   SaveDialog1.DefaultExt = QStringLiteral("ini");
 
+  Store = std::make_unique<RecordStore>();
   BuildMenus();
   BuildStatusBar();
   BuildSheet();
+  ConnectHandlers();
+
+  // The windows of the run, in their order: this one (its creation below), the data
+  // editor, the version window.
+  Form2 = new TForm2(*Store, this);
+  Form2->hide();
   AboutBox = new TAboutBox(this);
   AboutBox->hide();
-  ConnectHandlers();
+  ConnectDataCommands();
+  ConnectDisplayOptions();
 
   // A failed step of the start (an unreadable latitude in the settings file) is shown and
   // skips the rest; the program runs all the same.
@@ -222,6 +240,8 @@ void TForm1::BuildSheet() {
   MappingSheet->setWidget(Sheet);
   setCentralWidget(MappingSheet);
 
+  // The views first, so the board lies in front of them.
+  Views = std::make_unique<MapViews>(Sheet, MappingSheet, State);
   Board = new SettingBoard(Sheet, State, Dialogs);
   Board->move(100, 80);
   Board->installEventFilter(this);
@@ -311,8 +331,8 @@ void TForm1::FormCreate() {
 
 void TForm1::InitializeVariables() {
   TeeDefaultCapacity = 64000;
-  // The category table's series and legend-editor controls come with the views and the
-  // legend editor.
+  // The category table's series; its legend-editor controls come with the legend editor.
+  Views->FillCategoryTable(Categories);
   State.CategoryCount = 0;
   State.FitToWidth = true;
   State.LegendX = 50;
@@ -355,6 +375,242 @@ void TForm1::HelpVersionClick() {
 void TForm1::BtnNewMapClick() {
   Board->GetDataFromScr();
   Board->hide();
+  if (!QFileInfo(State.MapFileName).isFile()) {
+    OpenDialog1.InitialDir = ExtractFileDir(State.MapFileName);
+    OpenDialog1.FilterIndex = 2;
+    if (Dialogs.Host.ExecuteOpen(OpenDialog1)) {
+      State.MapFileName = OpenDialog1.FileName;
+      Board->SetEditText(Board->EditMapFile, OpenDialog1.FileName);
+    }
+  }
+  // The cursor comes back and the window is repainted however the build ends.
+  BusyCursorScope busy;
+  struct Repaint {
+    TForm1* Form;
+    ~Repaint() { Form->RepaintViews(); }
+  } repaint{this};
+  Views->ReplaceMaps(State, ClientSize(), Board->EditTitle->text());
+  Views->SetGridType(State);
+  Views->DrawMapLines(Board->EditMapFile->text(), Board->HorizonMap->isChecked(),
+                      Board->ProfileMap->isChecked(), Board->Prefecture->isChecked(), State);
+  velna::ClearDotMaps(State, Categories);
+  if (!State.DataFileName.isEmpty() && QFileInfo(State.DataFileName).isFile()) {
+    LoadDataFile(*Store, State.DataFileName, true,
+                 [this](const QString& name) { Board->SetEditText(Board->EditGrdFile, name); });
+    velna::PlotOnMap(*Store, State, Categories, CurrentPlotTarget().Views);
+  }
+  EditMenu->setEnabled(true);
+}
+
+QSize TForm1::ClientSize() const {
+  const int menu = MainMenu1 && MainMenu1->isVisible() ? MainMenu1->height() : 0;
+  return QSize(width(), height() - menu);
+}
+
+PlotTarget TForm1::CurrentPlotTarget() {
+  PlotViews views;
+  views.HorizonMap = Board->HorizonMap->isChecked();
+  views.ProfileMap = Board->ProfileMap->isChecked();
+  views.RedrawLegend = [this] { Views->Chart0->repaint(); };
+  return PlotTarget{State, Categories, std::move(views)};
+}
+
+void TForm1::RepaintViews() {
+  for (Chart* chart : {Views->Chart0, Views->Chart1, Views->Chart2, Views->Chart3}) {
+    chart->update();
+  }
+  update();
+}
+
+// ---- data files and the data editor ----
+
+void TForm1::PlotOnMap() {
+  const PlotTarget target = CurrentPlotTarget();
+  velna::PlotOnMap(*Store, State, Categories, target.Views);
+  RepaintViews();
+}
+
+void TForm1::ReadGrdFile(QObject* sender) {
+  const bool append = sender == AddPlotItem;
+  OpenDialog1.InitialDir = ExtractFileDir(State.DataFileName);
+  OpenDialog1.FilterIndex = 3;
+  const QString chosen = Dialogs.Host.ExecuteOpen(OpenDialog1) ? OpenDialog1.FileName : QString();
+  velna::ReadGrdFile(*Store, CurrentPlotTarget(), append, chosen,
+                     [this](const QString& name) { Board->SetEditText(Board->EditGrdFile, name); });
+  Views->Chart0->update();
+  Views->Chart1->update();
+}
+
+void TForm1::SavePlotItemClick() {
+  SaveDialog1.DefaultExt = QStringLiteral("grd");
+  if (Dialogs.Host.ExecuteSave(SaveDialog1)) Store->SaveToFile(SaveDialog1.FileName);
+}
+
+void TForm1::ClearPlotItemClick() {
+  velna::ClearPlotItemClick(*Store, State, Categories);
+  RepaintViews();
+}
+
+void TForm1::EditDataItemClick() {
+  Form2->EditDataItemClick();
+}
+
+void TForm1::WMDropFiles(const QString& path) {
+  velna::WMDropFiles(*Store, CurrentPlotTarget(), path);
+  RepaintViews();
+}
+
+// ---- display options ----
+
+void TForm1::PlotSize12Click() {
+  PlotSize12->setChecked(true);
+  Board->GScale12->setChecked(true);
+  BtnNewMapClick();
+}
+void TForm1::PlotSize1Click() {
+  PlotSize1->setChecked(true);
+  Board->GScale1->setChecked(true);
+  BtnNewMapClick();
+}
+void TForm1::PlotSize2Click() {
+  PlotSize2->setChecked(true);
+  Board->GScale2->setChecked(true);
+  BtnNewMapClick();
+}
+void TForm1::PlotSize5Click() {
+  PlotSize5->setChecked(true);
+  Board->GScale5->setChecked(true);
+  BtnNewMapClick();
+}
+void TForm1::PlotSize10Click() {
+  PlotSize10->setChecked(true);
+  Board->GScale10->setChecked(true);
+  BtnNewMapClick();
+}
+void TForm1::PlotSize0Click() {
+  PlotSize0->setChecked(true);
+  Board->GScale0->setChecked(true);
+  BtnNewMapClick();
+}
+
+// The grid-line and boundary items have already reversed their check mark when these run
+// (the menu toggles a checkable item before it reports the command); the board control takes
+// the item's new state.
+void TForm1::NoMeshLineClick() {
+  SettingBoard::SetRadioChecked(Board->MScale0, NoMeshLine->isChecked());
+  BtnNewMapClick();
+}
+void TForm1::FirstMeshLineClick() {
+  SettingBoard::SetRadioChecked(Board->MScale1, FirstMeshLine->isChecked());
+  BtnNewMapClick();
+}
+void TForm1::SecondMeshLineClick() {
+  SettingBoard::SetRadioChecked(Board->MScale2, SecondMeshLine->isChecked());
+  BtnNewMapClick();
+}
+void TForm1::ThirdMeshLineClick() {
+  SettingBoard::SetRadioChecked(Board->MScale3, ThirdMeshLine->isChecked());
+  BtnNewMapClick();
+}
+void TForm1::PrefLinesClick() {
+  Board->Prefecture->setChecked(PrefLines->isChecked());
+  BtnNewMapClick();
+}
+
+void TForm1::ShowAllClick() {
+  Board->HorizonMap->setChecked(true);
+  Board->HorizonMapClick();
+  Board->ProfileMap->setChecked(true);
+  Board->ProfileMapClick();
+  State.ViewSet = 3;
+  BtnNewMapClick();
+}
+void TForm1::ShowHorizonClick() {
+  Board->HorizonMap->setChecked(true);
+  Board->HorizonMapClick();
+  Board->ProfileMap->setChecked(false);
+  Board->ProfileMapClick();
+  State.ViewSet = 1;
+  BtnNewMapClick();
+}
+void TForm1::ShowVerticalClick() {
+  Board->ProfileMap->setChecked(true);
+  Board->ProfileMapClick();
+  Board->HorizonMap->setChecked(false);
+  Board->HorizonMapClick();
+  State.ViewSet = 2;
+  BtnNewMapClick();
+}
+
+// ---- zoom ----
+
+void TForm1::ShowHeightFillClick() {
+  Views->ShowHeightFillClick(State, ClientSize(), Board->EditTitle->text());
+}
+void TForm1::ShowWidthFillClick() {
+  Views->ShowWidthFillClick(State, ClientSize(), Board->EditTitle->text());
+}
+void TForm1::ShowBigMapClick() {
+  Views->ShowBigMapClick(State, ClientSize(), Board->EditTitle->text());
+}
+void TForm1::ShowMegaMapClick() {
+  Views->ShowMegaMapClick(State, ClientSize(), Board->EditTitle->text());
+}
+
+void TForm1::ConnectDataCommands() {
+  DialogHost& host = Dialogs.Host;
+  auto on = [this, &host](QAction* action, auto handler) {
+    connect(action, &QAction::triggered, this, Guarded(host, handler));
+  };
+  on(ReLoadGrd, [this] { ReadGrdFile(ReLoadGrd); });
+  on(AddPlotItem, [this] { ReadGrdFile(AddPlotItem); });
+  on(SavePlotItem, [this] { SavePlotItemClick(); });
+  on(ClearPlotItem, [this] { ClearPlotItemClick(); });
+  on(EdDataItem, [this] { EditDataItemClick(); });
+  OnFileDropped = [this](const QString& path) { WMDropFiles(path); };
+
+  Form2->OnReadGrdFile = [this](QObject* sender) { ReadGrdFile(sender); };
+  Form2->OnPlotOnMap = [this] { PlotOnMap(); };
+  Form2->OnChooseSaveFile = [this] {
+    return Dialogs.Host.ExecuteSave(SaveDialog1) ? SaveDialog1.FileName : QString();
+  };
+  Form2->RunHandler = [&host](const std::function<void()>& handler) {
+    RunGuarded(host, handler);
+  };
+}
+
+void TForm1::ConnectDisplayOptions() {
+  DialogHost& host = Dialogs.Host;
+  auto on = [this, &host](QAction* action, void (TForm1::*handler)()) {
+    connect(action, &QAction::triggered, this,
+            Guarded(host, [this, handler] { (this->*handler)(); }));
+  };
+  on(PlotSize12, &TForm1::PlotSize12Click);
+  on(PlotSize1, &TForm1::PlotSize1Click);
+  on(PlotSize2, &TForm1::PlotSize2Click);
+  on(PlotSize5, &TForm1::PlotSize5Click);
+  on(PlotSize10, &TForm1::PlotSize10Click);
+  on(PlotSize0, &TForm1::PlotSize0Click);
+  on(NoMeshLine, &TForm1::NoMeshLineClick);
+  on(FirstMeshLine, &TForm1::FirstMeshLineClick);
+  on(SecondMeshLine, &TForm1::SecondMeshLineClick);
+  on(ThirdMeshLine, &TForm1::ThirdMeshLineClick);
+  on(PrefLines, &TForm1::PrefLinesClick);
+  on(ShowAll, &TForm1::ShowAllClick);
+  on(ShowHorizon, &TForm1::ShowHorizonClick);
+  on(ShowVertical, &TForm1::ShowVerticalClick);
+  on(ShowHeightFill, &TForm1::ShowHeightFillClick);
+  on(ShowWidthFill, &TForm1::ShowWidthFillClick);
+  on(ShowBigMap, &TForm1::ShowBigMapClick);
+  on(ShowMegaMap, &TForm1::ShowMegaMapClick);
+  // A double click on either profile shows the horizontal map alone.
+  for (Chart* profile : {Views->Chart2, Views->Chart3}) {
+    connect(profile, &Chart::DoubleClicked, this,
+            Guarded(host, [this] { ShowHorizonClick(); }));
+  }
+  // The settings items of the pop-up menus.
+  on(Views->ReSetting, &TForm1::ReSetItemClick);
+  on(Views->ReSetting0, &TForm1::ReSetItemClick);
 }
 
 void TForm1::ReSetItemClick() {
@@ -372,11 +628,7 @@ void TForm1::SaveIniFileItemClick() {
 // ---- the sheet ----
 
 void TForm1::UpdateSheetExtent() {
-  if (!Sheet || !MappingSheet) return;
-  QRect area = Sheet->childrenRect();
-  area.setTopLeft(QPoint(0, 0));
-  const QSize view = MappingSheet->viewport()->size();
-  Sheet->resize(std::max(area.width(), view.width()), std::max(area.height(), view.height()));
+  if (Views) Views->UpdateSheetExtent();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -23,8 +23,12 @@ class QTextBrowser;
 
 namespace velna {
 
+class MapViews;
+class RecordStore;
 class SettingBoard;
 class TAboutBox;
+class TForm2;
+struct PlotTarget;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -103,6 +107,12 @@ class TForm1 : public QMainWindow {
   QWidget* Sheet = nullptr;
   SettingBoard* Board = nullptr;  // the control named "SettingBoard"
 
+  // The records: the data editor's text, the only copy of them in memory.
+  std::unique_ptr<RecordStore> Store;
+  // The four views on the sheet with their series and pop-up menus.
+  std::unique_ptr<MapViews> Views;
+  TForm2* Form2 = nullptr;  // the data editor window
+
   TAboutBox* AboutBox = nullptr;
   QTextBrowser* HelpViewer = nullptr;  // created by the first help command
 
@@ -113,9 +123,44 @@ class TForm1 : public QMainWindow {
   void MenuQuitClick();
   void HelpMokujiClick();
   void HelpVersionClick();
-  // The map build. For now: the board into the map state, then the board hidden; the views
-  // and the data extend it with the layout, the lines and the records.
+  // The map build: the board into the map state, the board hidden, then from scratch the
+  // layout, the grid-square lines, the base map and the records.
   void BtnNewMapClick();
+
+  // Data files and the data editor.
+  void ReadGrdFile(QObject* sender);  // appends only for AddPlotItem
+  void SavePlotItemClick();
+  void ClearPlotItemClick();
+  void EditDataItemClick();
+  void WMDropFiles(const QString& path);
+  // One plotting pass over the whole store with the current layout, then the views repainted.
+  void PlotOnMap();
+
+  // Display options: each sets its board control, then builds the map.
+  void PlotSize12Click();
+  void PlotSize1Click();
+  void PlotSize2Click();
+  void PlotSize5Click();
+  void PlotSize10Click();
+  void PlotSize0Click();
+  void NoMeshLineClick();
+  void FirstMeshLineClick();
+  void SecondMeshLineClick();
+  void ThirdMeshLineClick();
+  void PrefLinesClick();
+  void ShowAllClick();
+  void ShowHorizonClick();
+  void ShowVerticalClick();
+
+  // Zoom: only the layout again.
+  void ShowHeightFillClick();
+  void ShowWidthFillClick();
+  void ShowBigMapClick();
+  void ShowMegaMapClick();
+
+  // The main window's client area the views are sized from: the window less its menu bar
+  // (the status bar strip included).
+  QSize ClientSize() const;
   void ReSetItemClick();
   void OpenIniFileItemClick();
   void SaveIniFileItemClick();
@@ -145,6 +190,10 @@ class TForm1 : public QMainWindow {
   void BuildStatusBar();
   void BuildSheet();
   void ConnectHandlers();
+  void ConnectDataCommands();
+  void ConnectDisplayOptions();
+  PlotTarget CurrentPlotTarget();
+  void RepaintViews();
 
   QStringList arguments_;
 };

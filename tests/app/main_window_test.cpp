@@ -289,7 +289,12 @@ TEST_F(MainWindowTest, MenusCarryTheirItemsInOrder) {
 TEST_F(MainWindowTest, BuildTakesTheBoardAndHidesIt) {
   TForm1 form({}, &host);
   form.Board->NewMapBtn->click();
-  EXPECT_TRUE(host.Errors.isEmpty());
+  // No base map is named: the build offers the open dialog on the base-map filter; cancelled,
+  // the base-map step reports the missing file.
+  ASSERT_EQ(host.OpenAsked.size(), 1u);
+  EXPECT_EQ(host.OpenAsked[0].FilterIndex, 2);
+  ASSERT_EQ(host.Errors.size(), 1);
+  host.Errors.clear();
   EXPECT_TRUE(form.Board->isHidden());
   EXPECT_EQ(form.State.ViewSet, 3);
   EXPECT_EQ(form.State.LonEast, 146);
