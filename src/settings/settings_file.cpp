@@ -1,6 +1,7 @@
 #include "settings/settings_file.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -28,6 +29,15 @@ QString ReadText(const ProfileFile& ini, QByteArrayView section, QByteArrayView 
   return Cp932Decode(ini.ReadString(section, key, Cp932Encode(def)));
 }
 
+// A file named without its folder is looked up in the current folder; when it is not there
+// but beside the settings file, that one is meant (a settings file kept with its base map and
+// data, such as the bundled example opened from anywhere).
+QString FindBesideSettings(const ProfileFile& ini, const QString& name) {
+  if (name.isEmpty() || !QFileInfo(name).isRelative() || QFileInfo::exists(name)) return name;
+  const QFileInfo beside(QFileInfo(ini.Path()).absoluteDir(), name);
+  return beside.isFile() ? beside.absoluteFilePath() : name;
+}
+
 QString CannotWrite(const QString& path) {
   return QStringLiteral("%1 に書き込めません").arg(path);
 }
@@ -40,9 +50,11 @@ QString DefaultMapTitle() {
 
 void ReadIniFile(const ProfileFile& ini, SettingBoard& board, MapState& state) {
   board.SetEditText(board.EditTitle, ReadText(ini, kDataFile, "Title", DefaultMapTitle()));
-  board.SetEditText(board.EditMapFile, ReadText(ini, kDataFile, "MapFile", state.MapFileName));
-  board.SetEditText(board.EditGrdFile,
-                    ReadText(ini, kDataFile, "GrdFile", QStringLiteral("Noname.grd")));
+  board.SetEditText(board.EditMapFile, FindBesideSettings(ini, ReadText(ini, kDataFile, "MapFile",
+                                                                        state.MapFileName)));
+  board.SetEditText(
+      board.EditGrdFile,
+      FindBesideSettings(ini, ReadText(ini, kDataFile, "GrdFile", QStringLiteral("Noname.grd"))));
   board.HorizonMap->setChecked(ini.ReadBool(kDraw, "HorizonMap", true));
   board.ProfileMap->setChecked(ini.ReadBool(kDraw, "ProfileMap", true));
   // A latitude runs the ratio calculation; the ratio key comes after both, so the ratio

@@ -2,6 +2,7 @@
 // implies, the round trip, failures and damaged files.
 #include <unistd.h>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -123,6 +124,26 @@ TEST_F(SettingsFileTest, MissingMapFileKeyKeepsTheCurrentBaseMap) {
   EXPECT_EQ(board->EditMapFile->text(), "");
   EXPECT_EQ(state.MapFileName, "");
   EXPECT_EQ(board->EditGrdFile->text(), "");
+}
+
+TEST_F(SettingsFileTest, BareFileNamesAreFoundBesideTheSettingsFile) {
+  // A settings file kept in another folder with its base map and data: the bare names are
+  // found there, unless the current folder has a file of that name.
+  ASSERT_TRUE(QDir(dir.path()).mkdir("example"));
+  WriteFile("example/japan.mdt", "*H-MAP\r\n*END\r\n");
+  WriteFile("example/sample.grd", "53394512\r\n");
+  WriteFile("sample.grd", "53394512\r\n");  // in the current folder
+  state.IniFileName =
+      WriteFile("example/Velna.ini", "[DataFile]\r\nMapFile=japan.mdt\r\nGrdFile=sample.grd\r\n");
+  ReadIniFile(*board, state);
+  EXPECT_EQ(board->EditMapFile->text(),
+            QFileInfo(dir.filePath("example/japan.mdt")).absoluteFilePath());
+  EXPECT_EQ(state.MapFileName, board->EditMapFile->text());
+  EXPECT_EQ(board->EditGrdFile->text(), "sample.grd");
+  // Missing in both places: the field is emptied as usual.
+  state.IniFileName = WriteFile("example/Velna.ini", "[DataFile]\r\nMapFile=none.mdt\r\n");
+  ReadIniFile(*board, state);
+  EXPECT_EQ(board->EditMapFile->text(), "");
 }
 
 TEST_F(SettingsFileTest, UnreadableLatitudeStopsReadingWithItsMessage) {
