@@ -7,8 +7,8 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -574,9 +574,7 @@ void TForm1::ConnectDataCommands() {
   Form2->OnChooseSaveFile = [this] {
     return Dialogs.Host.ExecuteSave(SaveDialog1) ? SaveDialog1.FileName : QString();
   };
-  Form2->RunHandler = [&host](const std::function<void()>& handler) {
-    RunGuarded(host, handler);
-  };
+  Form2->RunHandler = [&host](const std::function<void()>& handler) { RunGuarded(host, handler); };
 }
 
 void TForm1::ConnectDisplayOptions() {
@@ -605,8 +603,7 @@ void TForm1::ConnectDisplayOptions() {
   on(ShowMegaMap, &TForm1::ShowMegaMapClick);
   // A double click on either profile shows the horizontal map alone.
   for (Chart* profile : {Views->Chart2, Views->Chart3}) {
-    connect(profile, &Chart::DoubleClicked, this,
-            Guarded(host, [this] { ShowHorizonClick(); }));
+    connect(profile, &Chart::DoubleClicked, this, Guarded(host, [this] { ShowHorizonClick(); }));
   }
   // The settings items of the pop-up menus.
   on(Views->ReSetting, &TForm1::ReSetItemClick);
