@@ -1,0 +1,703 @@
+// The map build as the main window runs it: from the board, its failures, the display-option
+// menus and zoom that rebuild or re-lay it, and the commands on the records that replot it.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QUrl>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "chart/chart.h"
+#include "chart/series.h"
+#include "data/record_store.h"
+#include "data/tform2.h"
+#include "platform/cp932.h"
+#include "platform/paths.h"
+#include "settings/settings_board.h"
+#include "views/map_views.h"
+
+namespace velna {
+namespace {
+
+// Coast lines: three points, a break, one more; two boundary points; two profile points
+// each. With the boundaries off SeriesH0 holds 5 entries (the break included), with them on
+// 7; each profile outline is drawn in steps: 3 entries.
+const QByteArray kBaseMap =
+    "*H-MAP\r\n"
+    "139.0,35.0\r\n"
+    "139.5,35.5\r\n"
+    "140.0,36.0\r\n"
+    ";\r\n"
+    "140.5,36.5\r\n"
+    "*G-MAP\r\n"
+    "139.2,35.2\r\n"
+    "139.8,35.8\r\n"
+    "*WE-PROF\r\n"
+    "139.0,100\r\n"
+    "139.5,800\r\n"
+    "*SN-PROF\r\n"
+    "35.0,200\r\n"
+    "36.0,600\r\n"
+    "*END\r\n";
+constexpr int kCoastEntries = 5;
+constexpr int kCoastAndBoundaryEntries = 7;
+constexpr int kProfileEntries = 3;
+
+// Two categories: three records (code, code with elevation, coordinates) and two
+// coordinate records; a comment line and a short line in between.
+QByteArray DataBytes() {
+  return Cp932Encode(
+      u"; survey 2001\r\n"
+      u"標本記録 ; 2001\r\n"
+      u"53394512\r\n"
+      u"53394512.05\r\n"
+      u"35.6812,139.7671,40\r\n"
+      u"5339\r\n"
+      u"野外観察\r\n"
+      u"35.5,139.2,100\r\n"
+      u"36.1,140.1\r\n");
+}
+constexpr int kDataLines = 8;  // the comment line is not stored
+
+QByteArray Bytes(const char16_t* text) {
+  return Cp932Encode(QStringView(text));
+}
+
+std::vector<std::string> StoreLines(const RecordStore& store) {
+  std::vector<std::string> lines;
+  for (qsizetype i = 0; i < store.Count(); ++i) {
+    const QByteArrayView line = store.Line(i);
+    lines.emplace_back(line.data(), std::size_t(line.size()));
+  }
+  return lines;
+}
+
+// What the views show, in numbers.
+struct ViewCounts {
+  std::size_t H0 = 0, W0 = 0, S0 = 0;
+  std::vector<std::size_t> H, W, S;  // categories 1..6
+  std::vector<QRect> Geometry;       // Chart0..Chart3
+  QStringList Shown;
+  bool operator==(const ViewCounts&) const = default;
+};
+
+class MapBuildTest : public ::testing::Test {
+ public:  // the case tables' set-up functions use the helpers too
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    home = DefaultSettingsPath();  // no settings file: the board starts on its defaults
+    QFile::remove(home);
+    mapPath = WriteFile("japan.mdt", kBaseMap);
+    dataPath = WriteFile("plants.grd", DataBytes());
+  }
+  void TearDown() override { QFile::remove(home); }
+
+  QString WriteFile(const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+    return path;
+  }
+
+  // The board pointed at the fixtures.
+  static void PointBoard(TForm1& form, const QString& map, const QString& data) {
+    form.Board->SetEditText(form.Board->EditMapFile, map);
+    form.Board->SetEditText(form.Board->EditGrdFile, data);
+  }
+  void PointBoard(TForm1& form) { PointBoard(form, mapPath, dataPath); }
+
+  static std::vector<Chart*> Charts(TForm1& form) {
+    return {form.Views->Chart0, form.Views->Chart1, form.Views->Chart2, form.Views->Chart3};
+  }
+
+  static ViewCounts Counts(TForm1& form) {
+    ViewCounts c;
+    c.H0 = form.Views->SeriesH0->Count();
+    c.W0 = form.Views->SeriesW0->Count();
+    c.S0 = form.Views->SeriesS0->Count();
+    for (int k = 1; k <= MaxCategories; ++k) {
+      c.H.push_back(form.Categories[k].H->Count());
+      c.W.push_back(form.Categories[k].W->Count());
+      c.S.push_back(form.Categories[k].S->Count());
+    }
+    const std::vector<Chart*> charts = Charts(form);
+    for (int i = 0; i < 4; ++i) {
+      c.Geometry.push_back(charts[i]->geometry());
+      if (!charts[i]->isHidden()) c.Shown << QStringLiteral("Chart%1").arg(i);
+    }
+    return c;
+  }
+
+  static std::size_t RecordsPlotted(TForm1& form) {
+    std::size_t n = 0;
+    for (int k = 1; k <= MaxCategories; ++k) {
+      n += form.Categories[k].H->Count() + form.Categories[k].W->Count() +
+           form.Categories[k].S->Count();
+    }
+    return n;
+  }
+
+  static QStringList Checked(const std::vector<QAction*>& actions) {
+    QStringList names;
+    for (QAction* a : actions) {
+      if (a->isChecked()) names << a->objectName();
+    }
+    return names;
+  }
+  static std::vector<QAction*> GridLineItems(TForm1& form) {
+    return {form.NoMeshLine, form.FirstMeshLine, form.SecondMeshLine, form.ThirdMeshLine};
+  }
+  static std::vector<QAction*> PrecisionItems(TForm1& form) {
+    return {form.PlotSize12, form.PlotSize1,  form.PlotSize2,
+            form.PlotSize5,  form.PlotSize10, form.PlotSize0};
+  }
+
+  QString ErrorsText() const { return host.Errors.join("\n"); }
+
+  QTemporaryDir dir;
+  QString home, mapPath, dataPath;
+  ScriptedDialogHost host;
+};
+
+TEST_F(MapBuildTest, BuildFromTheBoardDrawsBaseMapAndRecords) {
+  TForm1 form({}, &host);
+  PointBoard(form);
+  ASSERT_EQ(form.State.DataFileName, dataPath);
+  form.Board->NewMapBtn->click();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  EXPECT_TRUE(host.OpenAsked.empty());  // the base map exists: no dialog
+  EXPECT_TRUE(form.Board->isHidden());
+  EXPECT_EQ(form.State.MapFileName, mapPath);
+
+  const ViewCounts c = Counts(form);
+  EXPECT_EQ(c.Shown, QStringList({"Chart0", "Chart1", "Chart2", "Chart3"}));
+  EXPECT_EQ(c.H0, std::size_t(kCoastEntries));  // boundaries off on the default board
+  EXPECT_EQ(c.W0, std::size_t(kProfileEntries));
+  EXPECT_EQ(c.S0, std::size_t(kProfileEntries));
+  EXPECT_EQ(c.H, std::vector<std::size_t>({3, 2, 0, 0, 0, 0}));
+  EXPECT_EQ(c.W, c.H);
+  EXPECT_EQ(c.S, c.H);
+  EXPECT_TRUE(form.Categories[2].H->Active);
+  EXPECT_FALSE(form.Categories[3].H->Active);
+  EXPECT_EQ(form.State.CategoryCount, 2);
+  EXPECT_EQ(form.State.LegendNames[1], Bytes(u"標本記録 "));  // the blank before the comment
+  EXPECT_EQ(form.State.LegendNames[2], Bytes(u"野外観察"));
+  // The coast lines in the map's own coordinates, the break where the separator stood.
+  EXPECT_DOUBLE_EQ(form.Views->SeriesH0->X(0), 139.0);
+  EXPECT_DOUBLE_EQ(form.Views->SeriesH0->Y(2), 36.0);
+  EXPECT_TRUE(form.Views->SeriesH0->IsNull(3));
+  EXPECT_DOUBLE_EQ(form.Views->SeriesH0->X(4), 140.5);
+
+  const std::vector<std::string> lines = StoreLines(*form.Store);
+  ASSERT_EQ(lines.size(), std::size_t(kDataLines));
+  EXPECT_EQ(lines[0], Bytes(u"標本記録 ").toStdString());
+  EXPECT_EQ(lines[1], "53394512");
+  EXPECT_EQ(lines[4], "5339");
+  EXPECT_EQ(lines[7], "36.1,140.1");
+  EXPECT_EQ(form.Board->EditGrdFile->text(), dataPath);
+
+  EXPECT_EQ(form.PanelText(0), "plants.grd");
+  EXPECT_EQ(form.PanelText(2), "3次");
+  EXPECT_EQ(form.PanelText(4), "なし");
+  EXPECT_TRUE(form.EditMenu->isEnabled());
+}
+
+TEST_F(MapBuildTest, EachViewSetShowsItsViewsAndFillsOnlyTheirSeries) {
+  struct Case {
+    bool horizon, profile;
+    int viewSet;
+    QStringList shown;
+    std::size_t h0, w0, h1, w1;
+  };
+  const Case cases[] = {
+      {true, false, 1, {"Chart1"}, kCoastEntries, 0, 3, 0},
+      {false, true, 2, {"Chart2", "Chart3"}, 0, kProfileEntries, 0, 3},
+      {true,
+       true,
+       3,
+       {"Chart0", "Chart1", "Chart2", "Chart3"},
+       kCoastEntries,
+       kProfileEntries,
+       3,
+       3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.viewSet);
+    TForm1 form({}, &host);
+    PointBoard(form);
+    form.Board->HorizonMap->setChecked(k.horizon);
+    form.Board->ProfileMap->setChecked(k.profile);
+    form.Board->NewMapBtn->click();
+    ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+    EXPECT_EQ(form.State.ViewSet, k.viewSet);
+    const ViewCounts c = Counts(form);
+    EXPECT_EQ(c.Shown, k.shown);
+    EXPECT_EQ(c.H0, k.h0);
+    EXPECT_EQ(c.W0, k.w0);
+    EXPECT_EQ(c.H[0], k.h1);
+    EXPECT_EQ(c.W[0], k.w1);
+    EXPECT_EQ(c.S[0], k.w1);
+    EXPECT_EQ(form.Store->Count(), kDataLines);
+  }
+}
+
+TEST_F(MapBuildTest, MissingBaseMapAsksForOneInItsFolder) {
+  const QString other = WriteFile("other.mdt", kBaseMap);
+  // Cancelled: the views are laid out, the base map cannot be read, no records come.
+  {
+    TForm1 form({}, &host);
+    PointBoard(form);
+    ASSERT_TRUE(QFile::remove(mapPath));  // named on the board, gone by the build
+    form.Board->MScale1->setChecked(true);
+    form.Store->Append("earlier line");
+    form.Board->NewMapBtn->click();
+    ASSERT_EQ(host.OpenAsked.size(), 1u);
+    EXPECT_EQ(host.OpenAsked[0].FilterIndex, 2);
+    EXPECT_EQ(host.OpenAsked[0].InitialDir, dir.path());
+    ASSERT_EQ(host.Errors.size(), 1) << ErrorsText().toStdString();
+    EXPECT_EQ(host.Errors[0], mapPath + " を開けません");
+    const ViewCounts c = Counts(form);
+    EXPECT_EQ(c.Shown, QStringList({"Chart0", "Chart1", "Chart2", "Chart3"}));
+    EXPECT_GT(c.Geometry[1].width(), 0);
+    // The first-order grid lines are set up, dotted.
+    EXPECT_TRUE(form.Views->Chart1->BottomAxis.Grid.Visible);
+    EXPECT_TRUE(form.Views->Chart1->BottomAxis.Grid.SmallDots);
+    EXPECT_EQ(c.H0 + c.W0 + c.S0, 0u);
+    EXPECT_EQ(RecordsPlotted(form), 0u);
+    EXPECT_EQ(StoreLines(*form.Store), std::vector<std::string>({"earlier line"}));
+    EXPECT_TRUE(form.Board->isHidden());
+  }
+  // Answered: the build goes on with the file picked, and the board shows it.
+  WriteFile("japan.mdt", kBaseMap);
+  host = ScriptedDialogHost();
+  {
+    TForm1 form({}, &host);
+    PointBoard(form);
+    ASSERT_TRUE(QFile::remove(mapPath));
+    host.OpenAnswers.push_back(other);
+    form.Board->NewMapBtn->click();
+    ASSERT_EQ(host.OpenAsked.size(), 1u);
+    EXPECT_EQ(host.OpenAsked[0].FilterIndex, 2);
+    EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+    EXPECT_EQ(form.Board->EditMapFile->text(), other);
+    EXPECT_EQ(form.State.MapFileName, other);
+    const ViewCounts c = Counts(form);
+    EXPECT_EQ(c.H0, std::size_t(kCoastEntries));
+    EXPECT_EQ(c.H, std::vector<std::size_t>({3, 2, 0, 0, 0, 0}));
+  }
+}
+
+TEST_F(MapBuildTest, FailedStepStopsTheBuildWhereItFailed) {
+  struct Case {
+    const char* name;
+    std::function<void(TForm1&, MapBuildTest&)> arrange;
+    QString error;
+    bool boardHidden;
+    QStringList shown;
+    std::size_t h0;
+  };
+  const Case cases[] = {
+      {"conversion error in the base map",
+       [](TForm1& form, MapBuildTest& t) {
+         const QString bad = t.WriteFile("bad.mdt",
+                                         "*H-MAP\r\n139.0,35.0\r\n139.5,35.5\r\n139.7,abc\r\n"
+                                         "140.0,36.0\r\n*END\r\n");
+         PointBoard(form, bad, t.dataPath);
+       },
+       "'abc' は浮動小数点数ではありません",
+       true,
+       {"Chart0", "Chart1", "Chart2", "Chart3"},
+       2},
+      {"unreadable board field",
+       [](TForm1& form, MapBuildTest& t) {
+         PointBoard(form, t.mapPath, t.dataPath);
+         form.Board->EditGH2->setText("38OO");
+       },
+       "'38OO' は浮動小数点数ではありません",
+       false,
+       {"Chart0"},  // the blank corner chart of the start; nothing laid out
+       0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    host = ScriptedDialogHost();
+    TForm1 form({}, &host);
+    k.arrange(form, *this);
+    form.Store->Append("earlier line");
+    form.Board->NewMapBtn->click();
+    ASSERT_EQ(host.Errors.size(), 1) << ErrorsText().toStdString();
+    EXPECT_EQ(host.Errors[0], k.error);
+    EXPECT_EQ(form.Board->isHidden(), k.boardHidden);
+    const ViewCounts c = Counts(form);
+    EXPECT_EQ(c.Shown, k.shown);
+    EXPECT_EQ(c.H0, k.h0);  // the points read before the fault stay
+    EXPECT_EQ(RecordsPlotted(form), 0u);
+    EXPECT_EQ(StoreLines(*form.Store), std::vector<std::string>({"earlier line"}));
+  }
+}
+
+TEST_F(MapBuildTest, EmptyDataFieldDrawsTheBaseMapAndKeepsTheStore) {
+  TForm1 form({}, &host);
+  PointBoard(form, mapPath, QString());
+  form.Store->Append(Bytes(u"標本記録"));
+  form.Store->Append("53394512");
+  form.Board->NewMapBtn->click();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  const ViewCounts c = Counts(form);
+  EXPECT_EQ(c.H0, std::size_t(kCoastEntries));
+  EXPECT_EQ(c.W0, std::size_t(kProfileEntries));
+  EXPECT_EQ(RecordsPlotted(form), 0u);
+  EXPECT_EQ(form.State.CategoryCount, 0);
+  EXPECT_EQ(StoreLines(*form.Store),
+            std::vector<std::string>({Bytes(u"標本記録").toStdString(), "53394512"}));
+  EXPECT_EQ(form.PanelText(0), "");
+}
+
+TEST_F(MapBuildTest, SecondBuildWithAnUnchangedBoardGivesTheSameViews) {
+  TForm1 form({}, &host);
+  PointBoard(form);
+  form.Board->Prefecture->setChecked(true);
+  form.Board->NewMapBtn->click();
+  const ViewCounts first = Counts(form);
+  EXPECT_EQ(first.H0, std::size_t(kCoastAndBoundaryEntries));
+  form.ReSetItem->trigger();
+  form.Board->NewMapBtn->click();
+  EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  EXPECT_EQ(Counts(form), first);
+  EXPECT_EQ(form.Store->Count(), kDataLines);  // replaced, not appended
+  EXPECT_EQ(form.State.CategoryCount, 2);
+}
+
+// ---- display options ----
+
+TEST_F(MapBuildTest, GridLineItemsHoldOneBoardButtonAtATime) {
+  TForm1 form({}, &host);
+  PointBoard(form);
+  form.Board->NewMapBtn->click();
+  ASSERT_EQ(Checked(GridLineItems(form)), QStringList({"NoMeshLine"}));
+  struct Step {
+    QAction* TForm1::*item;
+    int meshSize;
+    QStringList checked;
+    const char* panel;
+  };
+  const Step steps[] = {
+      {&TForm1::FirstMeshLine, 1, {"FirstMeshLine"}, "1次"},
+      {&TForm1::ThirdMeshLine, 3, {"ThirdMeshLine"}, "3次"},  // chosen while the first is on
+      {&TForm1::SecondMeshLine, 2, {"SecondMeshLine"}, "2次"},
+      {&TForm1::SecondMeshLine, 0, {}, "なし"},  // chosen while ticked: none at all
+      {&TForm1::ThirdMeshLine, 3, {"ThirdMeshLine"}, "3次"},
+      {&TForm1::ThirdMeshLine, 0, {}, "なし"},
+      {&TForm1::NoMeshLine, 0, {"NoMeshLine"}, "なし"},
+      {&TForm1::FirstMeshLine, 1, {"FirstMeshLine"}, "1次"},
+      {&TForm1::FirstMeshLine, 0, {}, "なし"},
+  };
+  for (const Step& s : steps) {
+    QAction* item = form.*(s.item);
+    SCOPED_TRACE(item->objectName().toStdString() + " -> " + std::to_string(s.meshSize));
+    item->trigger();
+    ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+    EXPECT_EQ(form.State.MeshSize, s.meshSize);
+    EXPECT_EQ(Checked(GridLineItems(form)), s.checked);
+    const QRadioButton* buttons[] = {form.Board->MScale0, form.Board->MScale1, form.Board->MScale2,
+                                     form.Board->MScale3};
+    int ticked = 0;
+    for (const QRadioButton* b : buttons) ticked += b->isChecked() ? 1 : 0;
+    EXPECT_EQ(ticked, s.checked.size());
+    EXPECT_EQ(form.PanelText(4), QString::fromUtf8(s.panel));
+    EXPECT_EQ(form.Views->Chart1->BottomAxis.Grid.Visible, s.meshSize != 0);
+    EXPECT_EQ(form.Store->Count(), kDataLines);  // every item builds the map
+    EXPECT_EQ(form.Categories[1].H->Count(), 3u);
+  }
+}
+
+TEST_F(MapBuildTest, BoundaryItemTogglesTheBoundariesOfTheBaseMap) {
+  TForm1 form({}, &host);
+  PointBoard(form);
+  form.Board->NewMapBtn->click();
+  ASSERT_FALSE(form.PrefLines->isChecked());
+  form.PrefLines->trigger();
+  EXPECT_TRUE(form.Board->Prefecture->isChecked());
+  EXPECT_TRUE(form.PrefLines->isChecked());
+  EXPECT_EQ(form.Views->SeriesH0->Count(), std::size_t(kCoastAndBoundaryEntries));
+  form.PrefLines->trigger();
+  EXPECT_FALSE(form.Board->Prefecture->isChecked());
+  EXPECT_FALSE(form.PrefLines->isChecked());
+  EXPECT_EQ(form.Views->SeriesH0->Count(), std::size_t(kCoastEntries));
+  EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+}
+
+TEST_F(MapBuildTest, PrecisionItemsTickTheirBoardButtonAndRebuild) {
+  TForm1 form({}, &host);
+  PointBoard(form);
+  form.Board->NewMapBtn->click();
+  const ViewCounts before = Counts(form);
+  ASSERT_EQ(Checked(PrecisionItems(form)), QStringList({"PlotSize1"}));
+
+  // Chosen while ticked: the same map again.
+  form.PlotSize1->trigger();
+  EXPECT_EQ(form.State.GridSize, 1);
+  EXPECT_EQ(Checked(PrecisionItems(form)), QStringList({"PlotSize1"}));
+  EXPECT_EQ(Counts(form), before);
+  EXPECT_EQ(form.Store->Count(), kDataLines);
+
+  struct Case {
+    QAction* TForm1::*item;
+    QRadioButton* SettingBoard::*button;
+    int gridSize;
+    const char* panel;
+  };
+  const Case cases[] = {
+      {&TForm1::PlotSize12, &SettingBoard::GScale12, 12, "1/2"},
+      {&TForm1::PlotSize2, &SettingBoard::GScale2, 2, "2倍"},
+      {&TForm1::PlotSize5, &SettingBoard::GScale5, 5, "5倍"},
+      {&TForm1::PlotSize10, &SettingBoard::GScale10, 10, "2次"},
+      {&TForm1::PlotSize0, &SettingBoard::GScale0, 0, "・"},
+      {&TForm1::PlotSize1, &SettingBoard::GScale1, 1, "3次"},
+  };
+  for (const Case& k : cases) {
+    QAction* item = form.*(k.item);
+    SCOPED_TRACE(item->objectName().toStdString());
+    item->trigger();
+    EXPECT_TRUE((form.Board->*(k.button))->isChecked());
+    EXPECT_EQ(form.State.GridSize, k.gridSize);
+    EXPECT_EQ(Checked(PrecisionItems(form)), QStringList({item->objectName()}));
+    EXPECT_EQ(form.PanelText(2), QString::fromUtf8(k.panel));
+    // The coordinate records are plotted at every precision.
+    EXPECT_EQ(form.Categories[2].H->Count(), 2u);
+  }
+  EXPECT_EQ(Counts(form), before);
+  EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+}
+
+TEST_F(MapBuildTest, ViewItemsChooseTheViewsAndNeverCarryACheckMark) {
+  TForm1 form({}, &host);
+  PointBoard(form);
+  struct Case {
+    QAction* TForm1::*item;
+    int viewSet;
+    bool horizon, profile;
+    QStringList shown;
+  };
+  const Case cases[] = {
+      {&TForm1::ShowHorizon, 1, true, false, {"Chart1"}},
+      {&TForm1::ShowVertical, 2, false, true, {"Chart2", "Chart3"}},
+      {&TForm1::ShowAll, 3, true, true, {"Chart0", "Chart1", "Chart2", "Chart3"}},
+      {&TForm1::ShowVertical, 2, false, true, {"Chart2", "Chart3"}},
+      {&TForm1::ShowHorizon, 1, true, false, {"Chart1"}},
+  };
+  for (const Case& k : cases) {
+    QAction* item = form.*(k.item);
+    SCOPED_TRACE(item->objectName().toStdString());
+    item->trigger();
+    ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+    EXPECT_EQ(form.State.ViewSet, k.viewSet);
+    EXPECT_EQ(form.Board->HorizonMap->isChecked(), k.horizon);
+    EXPECT_EQ(form.Board->ProfileMap->isChecked(), k.profile);
+    EXPECT_EQ(Counts(form).Shown, k.shown);
+    EXPECT_TRUE(form.Board->isHidden());
+    EXPECT_EQ(form.Categories[1].H->Count(), k.horizon ? 3u : 0u);
+    EXPECT_EQ(form.Categories[1].W->Count(), k.profile ? 3u : 0u);
+    for (QAction* a : {form.ShowAll, form.ShowHorizon, form.ShowVertical}) {
+      EXPECT_FALSE(a->isChecked()) << a->objectName().toStdString();
+    }
+  }
+}
+
+TEST_F(MapBuildTest, DoubleClickOnAProfileShowsTheHorizontalMapAlone) {
+  for (int profile : {2, 3}) {
+    SCOPED_TRACE(profile);
+    TForm1 form({}, &host);
+    PointBoard(form);
+    form.Board->NewMapBtn->click();
+    ASSERT_EQ(form.State.ViewSet, 3);
+    Chart* chart = profile == 2 ? form.Views->Chart2 : form.Views->Chart3;
+    emit chart->DoubleClicked();
+    EXPECT_EQ(form.State.ViewSet, 1);
+    EXPECT_FALSE(form.Board->ProfileMap->isChecked());
+    EXPECT_EQ(Counts(form).Shown, QStringList({"Chart1"}));
+    EXPECT_EQ(form.Categories[1].H->Count(), 3u);
+  }
+  EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+}
+
+TEST_F(MapBuildTest, ZoomLeavesTheProfilesAloneAndEnlargesTheThreeViewMap) {
+  TForm1 form({}, &host);
+  PointBoard(form);
+  form.ShowVertical->trigger();
+  ASSERT_EQ(form.State.ViewSet, 2);
+  const ViewCounts profiles = Counts(form);
+  for (QAction* zoom : {form.ShowBigMap, form.ShowMegaMap, form.ShowHeightFill}) {
+    SCOPED_TRACE(zoom->objectName().toStdString());
+    zoom->trigger();
+    EXPECT_EQ(form.State.Magnification, 1);
+    EXPECT_TRUE(form.State.FitToWidth);
+    EXPECT_EQ(Counts(form), profiles);
+  }
+
+  form.ShowAll->trigger();
+  const ViewCounts normal = Counts(form);
+  form.ShowBigMap->trigger();
+  EXPECT_EQ(form.State.Magnification, 2);
+  const ViewCounts big = Counts(form);
+  EXPECT_EQ(big.Geometry[1].width(), 2 * normal.Geometry[1].width());
+  EXPECT_NEAR(big.Geometry[1].height(), 2 * normal.Geometry[1].height(), 1);
+  // Only the layout again: the base map and the records stay.
+  EXPECT_EQ(big.H0, normal.H0);
+  EXPECT_EQ(big.H, normal.H);
+  form.ShowWidthFill->trigger();
+  EXPECT_EQ(form.State.Magnification, 1);
+  EXPECT_EQ(Counts(form).Geometry, normal.Geometry);
+  EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+}
+
+// ---- commands on the records ----
+
+TEST_F(MapBuildTest, ReadingDataFilesReplotsAppendsAndReplaces) {
+  const QString added = WriteFile("added.grd", Bytes(u"追加記録\r\n35.9,139.9,300\r\n"));
+  TForm1 form({}, &host);
+  PointBoard(form);
+  form.Board->NewMapBtn->click();
+  ASSERT_EQ(form.State.CategoryCount, 2);
+
+  // Cancelled: the store as it stands is plotted again.
+  form.Store->Append("36.2,140.2,20");
+  form.ReLoadGrd->trigger();
+  ASSERT_EQ(host.OpenAsked.size(), 1u);
+  EXPECT_EQ(host.OpenAsked[0].FilterIndex, 3);
+  EXPECT_EQ(host.OpenAsked[0].InitialDir, dir.path());
+  EXPECT_EQ(form.Store->Count(), kDataLines + 1);
+  EXPECT_EQ(form.Categories[2].H->Count(), 3u);
+
+  // Appended: the categories go on from those already held; the data field stays.
+  host.OpenAnswers.push_back(added);
+  form.AddPlotItem->trigger();
+  EXPECT_EQ(form.Store->Count(), kDataLines + 3);
+  EXPECT_EQ(form.State.CategoryCount, 3);
+  EXPECT_EQ(form.State.LegendNames[3], Bytes(u"追加記録"));
+  EXPECT_EQ(form.Categories[3].H->Count(), 1u);
+  EXPECT_EQ(form.Categories[1].H->Count(), 3u);
+  EXPECT_EQ(form.Board->EditGrdFile->text(), dataPath);
+  EXPECT_EQ(form.State.DataFileName, dataPath);
+
+  // Replaced: the file alone, and the data field names it.
+  host.OpenAnswers.push_back(added);
+  form.ReLoadGrd->trigger();
+  EXPECT_EQ(StoreLines(*form.Store),
+            std::vector<std::string>({Bytes(u"追加記録").toStdString(), "35.9,139.9,300"}));
+  EXPECT_EQ(form.State.CategoryCount, 1);
+  EXPECT_EQ(form.State.LegendNames[1], Bytes(u"追加記録"));
+  EXPECT_EQ(form.Categories[1].H->Count(), 1u);
+  EXPECT_EQ(form.Categories[2].H->Count(), 0u);
+  EXPECT_EQ(form.Board->EditGrdFile->text(), added);
+  EXPECT_EQ(form.State.DataFileName, added);
+  // The base map is not read again by these commands.
+  EXPECT_EQ(form.Views->SeriesH0->Count(), std::size_t(kCoastEntries));
+  EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+}
+
+TEST_F(MapBuildTest, ClearingEmptiesStoreAndSeries) {
+  TForm1 form({}, &host);
+  PointBoard(form);
+  form.Board->NewMapBtn->click();
+  ASSERT_GT(RecordsPlotted(form), 0u);
+  form.ClearPlotItem->trigger();
+  EXPECT_EQ(form.Store->Count(), 0);
+  EXPECT_EQ(RecordsPlotted(form), 0u);
+  EXPECT_EQ(form.State.CategoryCount, 0);
+  for (int k = 1; k <= MaxCategories; ++k) EXPECT_FALSE(form.Categories[k].H->Active) << k;
+  EXPECT_EQ(form.Views->SeriesH0->Count(), std::size_t(kCoastEntries));
+  EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+}
+
+TEST_F(MapBuildTest, DroppedFileIsAppendedAndTheNextBuildReadsItAlone) {
+  const QString dropped = WriteFile("dropped.grd", Bytes(u"追加記録\r\n35.9,139.9,300\r\n"));
+  TForm1 form({}, &host);
+  PointBoard(form);
+  form.Board->NewMapBtn->click();
+
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(dropped), QUrl::fromLocalFile(dataPath)});
+  form.DropFiles(mime);
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  EXPECT_EQ(form.State.DataFileName, dropped);
+  EXPECT_EQ(form.Board->EditGrdFile->text(), dataPath);  // the field is left alone
+  EXPECT_EQ(form.Store->Count(), kDataLines + 2);        // only the first file of the drop
+  EXPECT_EQ(form.State.CategoryCount, 3);
+  EXPECT_EQ(form.Categories[3].H->Count(), 1u);
+  EXPECT_EQ(form.Categories[1].H->Count(), 3u);
+
+  form.ReSetItem->trigger();
+  form.Board->NewMapBtn->click();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  EXPECT_EQ(form.Store->Count(), 2);
+  EXPECT_EQ(form.State.CategoryCount, 1);
+  EXPECT_EQ(form.Categories[1].H->Count(), 1u);
+  EXPECT_EQ(form.Board->EditGrdFile->text(), dropped);
+  EXPECT_EQ(form.State.DataFileName, dropped);
+  EXPECT_EQ(form.PanelText(0), "dropped.grd");
+}
+
+TEST_F(MapBuildTest, DataEditorDrawPlotsTheEditedText) {
+  TForm1 form({}, &host);
+  PointBoard(form);
+  form.Board->NewMapBtn->click();
+  form.EdDataItem->trigger();
+  ASSERT_TRUE(form.Form2->isVisible());
+  ASSERT_EQ(form.Form2->Memo1->toPlainText().count('\n'), kDataLines);
+
+  // The second category goes; the first gets one record more.
+  QTextCursor cursor(form.Form2->Memo1->document());
+  cursor.select(QTextCursor::Document);
+  cursor.insertText(QStringLiteral("標本記録\n53394512\n35.6812,139.7671,40\n36.0,140.0\n"));
+  form.Form2->BtnReDrawMap->click();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  EXPECT_FALSE(form.Form2->isVisible());
+  EXPECT_EQ(form.State.CategoryCount, 1);
+  EXPECT_EQ(form.Categories[1].H->Count(), 3u);
+  EXPECT_EQ(form.Categories[2].H->Count(), 0u);
+  EXPECT_EQ(form.State.LegendNames[1], Bytes(u"標本記録"));
+  EXPECT_EQ(form.Store->Count(), 4);
+  EXPECT_EQ(form.Store->Line(3).toByteArray(), QByteArray("36.0,140.0"));
+
+  // The next build reads the data file again: the unsaved edit is replaced.
+  form.ReSetItem->trigger();
+  form.Board->NewMapBtn->click();
+  EXPECT_EQ(form.Store->Count(), kDataLines);
+  EXPECT_EQ(form.Categories[2].H->Count(), 2u);
+
+  // The editor's "add" reads like a new load: the file replaces the text and names the field.
+  const QString added = WriteFile("added.grd", Bytes(u"追加記録\r\n35.9,139.9,300\r\n"));
+  form.EdDataItem->trigger();
+  host.OpenAnswers.push_back(added);
+  form.Form2->BtnEdOpen->click();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  ASSERT_EQ(host.OpenAsked.size(), 1u);
+  EXPECT_EQ(host.OpenAsked[0].FilterIndex, 3);
+  EXPECT_EQ(form.Store->Count(), 2);
+  QCoreApplication::processEvents();  // the open editor shows the new lines after the command
+  EXPECT_EQ(form.Form2->Memo1->toPlainText(), QStringLiteral("追加記録\n35.9,139.9,300\n"));
+  EXPECT_EQ(form.State.CategoryCount, 1);
+  EXPECT_EQ(form.Categories[1].H->Count(), 1u);
+  EXPECT_EQ(form.Board->EditGrdFile->text(), added);
+}
+
+}  // namespace
+}  // namespace velna
