@@ -12,7 +12,7 @@ corpus=$velna_root/fuzz/corpus
 case "${1:-replay}" in
   replay)
     for exe in "$build_dir"/fuzz/fuzz_*; do
-      [ -x "$exe" ] || continue
+      [ -f "$exe" ] && [ -x "$exe" ] || continue
       name=$(basename "$exe")
       mkdir -p "$corpus/$name"
       echo "replaying $name"
