@@ -73,7 +73,11 @@ void RecordStore::Changed() {
 void RecordStore::SaveToFile(const QString& path) {
   TakeBackEdits();
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) ThrowCannotWrite(path);
+  // Unbuffered, so every write reports a short count itself: a small text left in Qt's
+  // buffer fails only at commit, which then still renames the cut-off file over the old one.
+  // The chunks below keep the writes large; a file not committed is removed with its
+  // temporary file, so the old one stays whole.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) ThrowCannotWrite(path);
   // Lines go out in chunks of about a megabyte, each line break turned into CR LF.
   constexpr qsizetype kChunk = 1 << 20;
   QByteArray chunk;

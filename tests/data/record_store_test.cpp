@@ -108,5 +108,46 @@ TEST(RecordStore, FailedSaveLeavesTheOldFileWhole) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("data.grd")});
 }
 
+// A small data file goes out through the write buffer in one piece at the end; a disk that
+// fills up then must still be reported, not committed as a cut-off file over the old one.
+TEST(RecordStore, SmallSaveThatRunsOutOfRoomIsReported) {
+  struct Case {
+    qsizetype limit;  // the most bytes a file may grow to
+    int lines;
+    int lineLength;
+  };
+  const Case cases[] = {{4096, 10, 600}, {4096, 1, 5000}, {8192, 100, 90}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lines << " lines of " << c.lineLength);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.grd"));
+    const QByteArray old("Herbarium\r\n53394512\r\n");
+    WriteBytes(path, old);
+
+    RecordStore store;
+    const std::string line(std::size_t(c.lineLength), '5');
+    for (int i = 0; i < c.lines; ++i) store.Append(QByteArrayView(line.data(), line.size()));
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = rlim_t(c.limit);
+    std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+      store.SaveToFile(path);
+    } catch (const std::runtime_error&) {
+      threw = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("data.grd")});
+  }
+}
+
 }  // namespace
 }  // namespace velna
