@@ -390,6 +390,16 @@ TEST(LineSeries, WideAndDottedPens) {
   image = Render(chart, {300, 300});
   for (int px = x; px < x + 20; ++px)
     EXPECT_NE(At(image, px, row) == kRed, At(image, px + 1, row) == kRed) << px;
+
+  // Small dots are a one-pixel pen's pattern: a wider line is drawn solid, plainly and in
+  // mask mode alike (the west-east outline is dotted only at map-line width 1).
+  line->PenWidth = 2;
+  for (bool mask : {false, true}) {
+    SCOPED_TRACE(mask);
+    line->PenMask = mask;
+    image = Render(chart, {300, 300});
+    for (int px = x - 20; px < x + 20; ++px) EXPECT_EQ(At(image, px, row), kRed) << px;
+  }
 }
 
 TEST(AxisMapping, CalcPosPointInvertsCalcPosValueOnEveryAxis) {

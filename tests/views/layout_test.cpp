@@ -253,6 +253,26 @@ TEST(MapViews, ZoomCommands) {
   EXPECT_EQ(v.Chart1->BottomAxis.Increment, 1);
   EXPECT_EQ(v.Chart1->BottomAxis.MinorTickCount, 9);
 
+  // The elevation steps go back to 500 m; the latitude steps, the grid pens and the minor
+  // lines of the grid set-up stay.
+  state.MeshSize = 1;
+  v.SetGridType(state);
+  ASSERT_EQ(v.Chart2->LeftAxis.Increment, 1000);
+  ASSERT_EQ(v.Chart3->BottomAxis.Increment, 1000);
+  v.ShowBigMapClick(state, DesignClient, QString());
+  EXPECT_EQ(v.Chart2->LeftAxis.Increment, 500);
+  EXPECT_EQ(v.Chart3->BottomAxis.Increment, 500);
+  EXPECT_EQ(v.Chart1->LeftAxis.Increment, 2.0 / 3.0);
+  EXPECT_EQ(v.Chart3->RightAxis.Increment, 2.0 / 3.0);
+  for (const Axis* elevation : {&v.Chart2->LeftAxis, &v.Chart3->BottomAxis}) {
+    EXPECT_TRUE(elevation->MinorGrid.Visible);
+    EXPECT_EQ(elevation->MinorTickCount, 1);
+  }
+  EXPECT_TRUE(v.Chart1->BottomAxis.Grid.SmallDots);
+  EXPECT_FALSE(v.Chart3->LeftAxis.Visible);  // the turned profile keeps its axes
+  EXPECT_TRUE(v.Chart3->RightAxis.Visible);
+  v.ShowWidthFillClick(state, DesignClient, QString());
+
   // With the profiles alone every zoom command is inert, Magnification included.
   state.ViewSet = 2;
   v.ReplaceMaps(state, DesignClient, QString());
