@@ -16,8 +16,9 @@ double DdMmToDegrees(std::string_view text) {
   const std::int32_t degrees = StrToInt(ext.substr(0, point));
   const std::int32_t minutes = StrToInt(ext.substr(point + 1, 2));
   const std::int32_t tenths = StrToInt(ext.substr(point + 3, 3));
-  // The sign belongs to the degrees alone: "-35.30" is -35 + 30/60.
-  return degrees + minutes / 60.0 + tenths / 36000.0;
+  // The sign belongs to the degrees alone: "-35.30" is -35 + 30/60. The sum is formed in
+  // extended precision and rounded to a double once at the end.
+  return static_cast<double>(degrees + minutes / 60.0L + tenths / 36000.0L);
 }
 
 namespace {

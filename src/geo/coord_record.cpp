@@ -25,6 +25,18 @@ std::optional<double> SnapToSquare(double degrees, std::int32_t sizeTenths, doub
          static_cast<double>(tenths / sizeTenths * sizeTenths) / 36000 + half;
 }
 
+// trunc(z / 100) of the exact quotient, as a 64-bit integer; nothing when it does not fit.
+// Below 2^53 the double quotient is within one of the exact one and the exact remainder
+// decides; from 2^53 on every double is a whole number and integer division is exact.
+std::optional<std::int64_t> HundredsTowardZero(double z) {
+  constexpr double kTwo53 = 9007199254740992.0;
+  if (std::fabs(z) < kTwo53)
+    return geo_detail::TruncToInt64(geo_detail::TruncExactQuotient(z, 100));
+  const auto whole = geo_detail::TruncToInt64(z);
+  if (!whole) return std::nullopt;
+  return *whole / 100;  // truncates toward zero
+}
+
 }  // namespace
 
 bool CoordRecordToPoint(std::string_view record, int gridSize, double& lat, double& lon,
@@ -40,25 +52,27 @@ bool CoordRecordToPoint(std::string_view record, int gridSize, double& lat, doub
   const std::string_view rest =
       record.substr(firstComma == npos ? record.size() : firstComma + 1, kFieldLimit);
   const std::size_t secondComma = rest.find(',');
-  double x;
-  double z = NoElevation;
+  // A longitude field of fewer than three characters before a third field is not read as a
+  // record at all, so it can never plot with another record's values: nothing is written.
+  if (secondComma != npos && secondComma < 3) return false;
+
+  // Each value is written as soon as it is read: a later field that does not convert, or a
+  // value too large for the arithmetic below, leaves the earlier ones set.
+  lat = y;
   if (secondComma == npos) {
-    x = geo_detail::DecimalFieldToFloat(rest);
-  } else if (secondComma >= 3) {
-    x = geo_detail::DecimalFieldToFloat(rest.substr(0, secondComma));
-    z = geo_detail::DecimalFieldToFloat(
+    lon = geo_detail::DecimalFieldToFloat(rest);
+    elevation = NoElevation;
+  } else {
+    lon = geo_detail::DecimalFieldToFloat(rest.substr(0, secondComma));
+    elevation = geo_detail::DecimalFieldToFloat(
         record.substr(firstComma + 1 + secondComma + 1, kFieldLimit));
     if (gridSize > 0) {
       // The middle of the hundred-metre band, truncating toward zero (-150 m gives -50 m).
-      const auto band = geo_detail::TruncToInt64(geo_detail::TruncExactQuotient(z, 100));
+      const auto band = HundredsTowardZero(elevation);
       constexpr std::int64_t kBandLimit = (INT64_MAX - 50) / 100;
       if (!band || *band > kBandLimit || *band < -kBandLimit) return false;
-      z = static_cast<double>(*band * 100 + 50);
+      elevation = static_cast<double>(*band * 100 + 50);
     }
-  } else {
-    // A longitude field of fewer than three characters before a third field is not read as a
-    // record at all, so it can never plot with another record's values.
-    return false;
   }
 
   // Square sizes in tenths of a second of arc and the half sizes in degrees that move the
@@ -85,17 +99,15 @@ bool CoordRecordToPoint(std::string_view record, int gridSize, double& lat, doub
       square = {150, 225, 1.0 / 480, 1.0 / 320};
       break;
     default:
-      lat = y;
-      lon = x;
-      elevation = z;
       return true;
   }
-  const auto snappedLat = SnapToSquare(y, square.sizeLat, square.halfLat);
-  const auto snappedLon = SnapToSquare(x, square.sizeLon, square.halfLon);
+  // Both squares are found before either value moves: a value too large for the arithmetic
+  // leaves the point as read.
+  const auto snappedLat = SnapToSquare(lat, square.sizeLat, square.halfLat);
+  const auto snappedLon = SnapToSquare(lon, square.sizeLon, square.halfLon);
   if (!snappedLat || !snappedLon) return false;
   lat = *snappedLat;
   lon = *snappedLon;
-  elevation = z;
   return true;
 }
 

@@ -12,7 +12,9 @@ namespace velna {
 // A field that does not convert throws ConvertError (so does a record without a comma, or
 // with four fields). Returns false, leaving lat, lon and elevation unchanged, for a record
 // whose second comma stands within the first three characters after the first (e.g.
-// "35.5,,100"), and when a value is too large for the snapping arithmetic.
+// "35.5,,100"). Otherwise each value is written as soon as it is read: a field that does not
+// convert leaves the fields before it written, and a value too large for the arithmetic of
+// the band or the snapping returns false with the values as read (not snapped).
 bool CoordRecordToPoint(std::string_view record, int gridSize, double& lat, double& lon,
                         double& elevation);
 

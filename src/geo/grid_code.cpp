@@ -128,14 +128,16 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
   const int a9 = ShortPieceToInt(d.substr(8, 1));
   const char d9 = digits[8];
 
-  // South-west corner of the second-order square.
+  // South-west corner of the second-order square. The latitude is written before the
+  // longitude's digits are read, so a bad longitude digit leaves it set, as it does the
+  // elevation.
   const double v12 = ShortPieceToFloat(d.substr(0, 2));
   const double v5 = ShortPieceToFloat(d.substr(4, 1));
+  double y = v12 * 2 / 3 + v5 / 12;
+  lat = y;
   const double v34 = ShortPieceToFloat(d.substr(2, 2));
   const double v6 = ShortPieceToFloat(d.substr(5, 1));
-  double y = v12 * 2 / 3 + v5 / 12;
   double x = v34 + 100 + v6 / 8;
-  lat = y;
   lon = x;
 
   // Longer codes would take their seventh and eighth digits for something else and land away

@@ -27,7 +27,8 @@ bool GridCodeToCorner(std::string_view code, bool southWest, double& lon, double
 // metres) to the plotted point for the precision gridSize (0, 1, 2, 5, 10, 12). Returns true
 // when a point was produced and lies inside range. elevation is written before any failure
 // is reported; lon and lat whenever the code has at least 6 digits. A malformed digit (or a
-// "." with no digit behind it) throws ConvertError. Codes of 11 or more digits (after the
+// "." with no digit behind it) throws ConvertError; lat is already written when the digit is
+// one of the longitude's (positions 3, 4 and 6). Codes of 11 or more digits (after the
 // letter and suffix are removed) are rejected: false, with lon and lat at the south-west
 // corner of the second-order square; blanks after a 10-digit code are ignored.
 bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& range, double& lon,

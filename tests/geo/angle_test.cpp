@@ -40,6 +40,21 @@ TEST(DdMmToDegrees, ReadsDegreesMinutesAndTenthsOfSeconds) {
   }
 }
 
+// The sum of degrees, minutes and tenths is rounded once: these texts are the double nearest
+// their value, where adding the three parts in double arithmetic would land one step off.
+TEST(DdMmToDegrees, ResultIsTheDoubleNearestTheValue) {
+  const DdMmCase cases[] = {
+      {"135.59599", 135.99997222222223},
+      {"26.12345", 26.209583333333335},
+      {"130.07071", 130.11863888888888},
+      {"35.30455", 35.51263888888889},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(DdMmToDegrees(c.text), c.degrees);
+  }
+}
+
 TEST(DdMmToDegrees, NonIntegerFieldRaisesTheIntegerError) {
   struct Case {
     std::string text;

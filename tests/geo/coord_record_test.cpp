@@ -135,12 +135,6 @@ TEST(CoordRecordToPoint, FailuresLeaveNothingToPlot) {
       {"35.5,1,100", 1},
       {"35.5,12,100", 12},
       {"35.5,,", 0},
-      // Too large for the snapping arithmetic.
-      {"1e300,139.25", 1},
-      {"35.5,-1e300", 2},
-      {"9.3e18,139.25", 5},
-      {"35.5,139.25,1e300", 1},
-      {"35.5,139.25,-1e19", 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
@@ -154,6 +148,66 @@ TEST(CoordRecordToPoint, FailuresLeaveNothingToPlot) {
   double lat, lon, elevation;
   EXPECT_TRUE(CoordRecordToPoint("9.2e18,139.25,9e16", 1, lat, lon, elevation));
   EXPECT_EQ(elevation, 9e16 + 50);
+}
+
+// Values too large for the band or the snapping arithmetic: a failure, with the values as
+// they were read and nothing snapped.
+TEST(CoordRecordToPoint, ArithmeticFailureKeepsTheValuesAsRead) {
+  const CoordCase cases[] = {
+      {"1e300,139.25", 1, 1e300, 139.25, NoElevation},
+      {"35.5,-1e300", 2, 35.5, -1e300, NoElevation},
+      {"9.3e18,139.25", 5, 9.3e18, 139.25, NoElevation},
+      {"35.5,139.25,1e300", 1, 35.5, 139.25, 1e300},
+      {"35.5,139.25,-1e19", 10, 35.5, 139.25, -1e19},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    double lat = -1, lon = -1, elevation = -1;
+    EXPECT_FALSE(CoordRecordToPoint(c.record, c.gridSize, lat, lon, elevation));
+    EXPECT_EQ(lat, c.lat);
+    EXPECT_EQ(lon, c.lon);
+    EXPECT_EQ(elevation, c.elevation);
+  }
+}
+
+// Fields are read from the left and each value is written once read: a field that does not
+// convert leaves the ones before it written.
+TEST(CoordRecordToPoint, FieldsBeforeAConversionErrorAreWritten) {
+  const struct {
+    const char* record;
+    std::string failingField;
+    int written;  // 0 none, 1 latitude, 2 latitude and longitude
+  } cases[] = {
+      {"x,139.25,100", "x", 0},
+      {"35.5,xyz,100", "xyz", 1},
+      {"35.5,139.25x", "139.25x", 1},
+      {"35.5,139.25,x", "x", 2},
+      {"35.5,139.25,1200,note", "1200,note", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    double lat = -1, lon = -1, elevation = -1;
+    try {
+      CoordRecordToPoint(c.record, 1, lat, lon, elevation);
+      ADD_FAILURE() << "no error";
+    } catch (const ConvertError& e) {
+      EXPECT_EQ(e.Text(), c.failingField);
+    }
+    EXPECT_EQ(lat, c.written >= 1 ? 35.5 : -1);
+    EXPECT_EQ(lon, c.written >= 2 ? 139.25 : -1);
+    EXPECT_EQ(elevation, -1);
+  }
+}
+
+// The band of a huge elevation is found exactly: 4052462508101921280 m lies in the band of
+// 40524625081019212 hundreds, whose middle is the same double again.
+TEST(CoordRecordToPoint, BandOfAHugeElevationIsExact) {
+  const CoordCase cases[] = {
+      {"35.5,139.25,4052462508101921280", 1, 35.5 + 1.0 / 240, 139.25625, 4052462508101921280.0},
+      {"35.5,139.25,-4052462508101921280", 1, 35.5 + 1.0 / 240, 139.25625, -4052462508101921280.0},
+      {"35.5,139.25,9007199254740993", 3, 35.5, 139.25, 9007199254740950.0},
+  };
+  for (const auto& c : cases) CheckPoint(c);
 }
 
 }  // namespace

@@ -205,6 +205,41 @@ TEST(GridCodeToPoint, MalformedRecordsRaiseTheConversionError) {
   for (const auto& c : cases) CheckPoint(c);
 }
 
+// The pieces are read in order, digits 7 to 9 first, then the latitude's, then the
+// longitude's; each output is written once its pieces have converted.
+TEST(GridCodeToPoint, OutputsWrittenBeforeTheConversionError) {
+  using Kind = ConvertError::Kind;
+  const struct {
+    const char* record;
+    Kind kind;
+    std::string failingPiece;
+    bool latWritten;
+  } cases[] = {
+      {"5339451a.05", Kind::Integer, "a", false},  // the eighth digit
+      {"5x394512.05", Kind::Float, "5x", false},   // the latitude's first digits
+      {"5339x512.05", Kind::Float, "x", false},    // the second-order row
+      {"53x94512.05", Kind::Float, "x9", true},    // the longitude's first digits
+      {"53394x12.05", Kind::Float, "x", true},     // the second-order column
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    double lon = -1, lat = -1, elevation = -1;
+    try {
+      GridCodeToPoint(c.record, 1, kJapan, lon, lat, elevation);
+      ADD_FAILURE() << "no error";
+    } catch (const ConvertError& e) {
+      EXPECT_EQ(e.GetKind(), c.kind);
+      EXPECT_EQ(e.Text(), c.failingPiece);
+    }
+    EXPECT_EQ(elevation, 550);
+    EXPECT_EQ(lon, -1);
+    if (c.latWritten)
+      EXPECT_NEAR(lat, 53 * 2.0 / 3 + 4.0 / 12, kTol);
+    else
+      EXPECT_EQ(lat, -1);
+  }
+}
+
 TEST(GridCodeToPoint, ArbitraryBytesFailOrThrowOnly) {
   const std::string cases[] = {
       "",
