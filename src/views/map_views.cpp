@@ -12,6 +12,8 @@
 #include "views/base_map.h"
 #include "views/grid_lines.h"
 #include "views/layout.h"
+#include "views/overlays.h"
+#include "views/pointer_readout.h"
 
 namespace velna {
 
@@ -107,7 +109,14 @@ void CheckSizes(const ViewLayout& layout) {
 }  // namespace
 
 MapViews::MapViews(QWidget* sheet, QScrollArea* scrollArea, const MapState& state)
-    : sheet_(sheet), scrollArea_(scrollArea), state_(state) {
+    : MapViews(sheet, scrollArea, state, nullptr) {}
+
+MapViews::MapViews(QWidget* sheet, QScrollArea* scrollArea, MapState& state)
+    : MapViews(sheet, scrollArea, state, &state) {}
+
+MapViews::MapViews(QWidget* sheet, QScrollArea* scrollArea, const MapState& state,
+                   MapState* writable)
+    : sheet_(sheet), scrollArea_(scrollArea), state_(state), writableState_(writable) {
   TeeDefaultCapacity = 64000;
 
   Chart0 = MakeChart(sheet, "Chart0");
@@ -195,6 +204,40 @@ MapViews::MapViews(QWidget* sheet, QScrollArea* scrollArea, const MapState& stat
   Chart3->OnGetAxisLabel = [this](const Axis& axis, QString& text) {
     Chart3GetAxisLabel(axis, text);
   };
+  if (writableState_ != nullptr) BindOverlays(*writableState_);
+}
+
+void MapViews::BindOverlays(MapState& state) {
+  Chart0->OnAfterDraw = [this, &state](QPainter& p) { Chart0AfterDraw(p, *Chart0, state); };
+  Chart1->OnAfterDraw = [this, &state](QPainter& p) {
+    Chart1AfterDraw(p, *Chart1, *Chart0, state);
+  };
+  Chart2->OnAfterDraw = [this, &state](QPainter& p) { Chart2AfterDraw(p, *Chart2, state); };
+  Chart3->OnAfterDraw = [this, &state](QPainter& p) {
+    Chart3AfterDraw(p, *Chart3, *Chart1, state);
+  };
+
+  // A right press reaches these before the pop-up menu opens, so "凡例の左上指定" finds the
+  // pressed point in LegendLon/LegendLat.
+  QObject::connect(Chart1, &Chart::MouseDown, Chart1,
+                   [this, &state](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+                     Chart1MouseDown(*Chart1, *SeriesH1, state, button, x, y, SetStatusText);
+                   });
+  QObject::connect(Chart2, &Chart::MouseDown, Chart2,
+                   [this, &state](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+                     Chart2MouseDown(*Chart2, *SeriesW1, state, button, x, y, SetStatusText);
+                   });
+  QObject::connect(Chart3, &Chart::MouseDown, Chart3,
+                   [this, &state](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+                     Chart3MouseDown(*Chart3, *SeriesS1, state, button, x, y, SetStatusText);
+                   });
+  for (QAction* item : {SetLegendPos, SetLegendPos0}) {
+    QObject::connect(item, &QAction::triggered, item, [this, item] { SetLegendPosClick(item); });
+  }
+}
+
+void MapViews::SetLegendPosClick(QObject* sender) {
+  if (writableState_ != nullptr) velna::SetLegendPosClick(sender, *this, *writableState_);
 }
 
 void MapViews::FillCategoryTable(CategoryTable& table) const {

@@ -6,11 +6,13 @@
 
 #include <QSize>
 #include <QString>
+#include <functional>
 
 #include "app/map_state.h"
 
 class QAction;
 class QMenu;
+class QObject;
 class QScrollArea;
 class QWidget;
 
@@ -28,6 +30,11 @@ class MapViews {
   // The charts are children of sheet and owned by it; the map views start hidden and
   // Chart0 shows as a blank white chart.
   MapViews(QWidget* sheet, QScrollArea* scrollArea, const MapState& state);
+  // The same on a state the views may write: the charts also draw their overlays (the legend,
+  // and the degree and elevation labels of the three-view layout; the map's drawing keeps
+  // LegendX/LegendY up to date), the presses on Chart1..Chart3 store the legend position and
+  // report through SetStatusText, and SetLegendPos / SetLegendPos0 run SetLegendPosClick.
+  MapViews(QWidget* sheet, QScrollArea* scrollArea, MapState& state);
   MapViews(const MapViews&) = delete;
   MapViews& operator=(const MapViews&) = delete;
 
@@ -86,6 +93,14 @@ class MapViews {
   QAction* EditLegend0 = nullptr;
   QAction* ReSetting0 = nullptr;
 
+  // Where a left press on a view writes the status bar's panels 6, 8, 10 and 12 (the main
+  // window sets it; while empty the presses only store the legend position).
+  std::function<void(int panel, const QString& text)> SetStatusText;
+
+  // "凡例の左上指定" of PopupMenu1 (sender SetLegendPos) or EditR0 (SetLegendPos0); bound to
+  // both actions when the views may write the state. See views/pointer_readout.h.
+  void SetLegendPosClick(QObject* sender);
+
   // Rows 1..6 get their three point series; the profile series take the point style of the
   // map's series. The legend-editor columns are left as they are.
   void FillCategoryTable(CategoryTable& table) const;
@@ -130,12 +145,15 @@ class MapViews {
   void UpdateSheetExtent();
 
  private:
+  MapViews(QWidget* sheet, QScrollArea* scrollArea, const MapState& state, MapState* writable);
+  void BindOverlays(MapState& state);
   void Zoom(MapState& state, QSize clientSize, const QString& title, int magnification,
             bool fitToWidth);
 
   QWidget* sheet_;
   QScrollArea* scrollArea_;
   const MapState& state_;
+  MapState* writableState_ = nullptr;  // null when built on a read-only state
 };
 
 }  // namespace velna
