@@ -1,0 +1,122 @@
+// The legend editor: a small panel on the horizontal map that shows one row per legend
+// category in use (shape, size, fill colour, rim, name) and stores the rows into the
+// categories' marks when the user asks for a redraw.
+//
+// Rows run opposite to the categories: with n categories in use, row r shows category
+// n + 1 - r, so the top row is the last category, as in the drawn legend. Rows below n are
+// neither filled nor read and keep whatever they showed.
+//
+// Two choices of ours:
+// - A legend name typed here is stored in MapState::LegendNames, but the replot that follows
+//   names every category again from its header line in the data, so the header text is what
+//   the legend shows (as the manual says: names come from the header lines).
+// - A shape typed that matches no item stores Style -1; the views draw any Style outside
+//   0..7 as the square (MarkShape).
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <array>
+#include <functional>
+
+#include "app/map_state.h"
+#include "chart/mark.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace velna {
+
+class DialogHost;
+struct ColorDialogState;
+
+// The label of a row's fill colour: "■" on white, drawn in the fill colour (the label's
+// text colour); a left click emits Clicked.
+class MarkColorLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit MarkColorLabel(QWidget* parent = nullptr);
+
+ signals:
+  void Clicked();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  bool pressed_ = false;
+};
+
+// The text colour of a label (the fill colour a MrkColor label shows), and setting it.
+Colour LabelFontColor(const QLabel& label);
+void SetLabelFontColor(QLabel& label, Colour colour);
+
+class MrkEdPanel : public QFrame {
+  Q_OBJECT
+
+ public:
+  static constexpr int RowCount = MaxCategories;
+
+  // A child of parent (the horizontal map's chart) at (4, 0), 381 x 221 pixels, hidden.
+  // The colour buttons open the shared colour dialog colorDialog1 through host.
+  MrkEdPanel(MapState& state, DialogHost& host, ColorDialogState& colorDialog1,
+             QWidget* parent = nullptr);
+
+  // What the main window provides.
+  // Plots the whole store again and repaints (the main window's PlotOnMap).
+  std::function<void()> OnPlotOnMap;
+  // Runs a button's handler; the main window's wrapper shows a failure in its error box.
+  // Without one a failure is written to the error output.
+  std::function<void(const std::function<void()>&)> RunHandler;
+
+  // Handlers. Each may throw; the panel's own buttons run theirs through RunHandler.
+  void EditMarkItemClick();  // shows the panel with the categories' marks and names
+  void MrkColor1Click();
+  void MrkColor2Click();
+  void MrkColor3Click();
+  void MrkColor4Click();
+  void MrkColor5Click();
+  void MrkColor6Click();
+  void BtnCancelClick();  // hides the panel; rows and marks stay as they are
+  // Stores rows for categories 1..n in that order, hides the panel and replots. A size that
+  // is not an integer throws the conversion error there: the categories before keep their
+  // new values, the panel stays open and nothing is replotted.
+  void BtnReDrawClick();
+
+  // Controls, rows 1..6 (index 0 is not used), named as their objectName.
+  QLabel* Title = nullptr;    // "分布図凡例の編集"
+  QLabel* Heading = nullptr;  // the column heading
+  std::array<QComboBox*, RowCount + 1> CBoxMark{};
+  std::array<QComboBox*, RowCount + 1> CBoxSize{};
+  std::array<MarkColorLabel*, RowCount + 1> MrkColor{};
+  std::array<QCheckBox*, RowCount + 1> MarkRim{};
+  std::array<QLineEdit*, RowCount + 1> EditLegName{};
+  QPushButton* BtnCancel = nullptr;  // "取消"
+  QPushButton* BtnReDraw = nullptr;  // "再描画"
+
+ private:
+  void MrkColorClick(int row);
+  void Run(const std::function<void()>& handler);
+  QByteArray NameBytes(int row) const;
+
+  MapState& state_;
+  DialogHost& host_;
+  ColorDialogState& colorDialog1_;
+  // The name each row was last filled with, as text and as the bytes it came from: an
+  // untouched name goes back as its own bytes, even where they are not valid CP932.
+  std::array<QString, RowCount + 1> shownName_{};
+  std::array<QByteArray, RowCount + 1> shownNameBytes_{};
+};
+
+// Fills columns 4..8 of the category table (CBoxMark, CBoxSize, MrkColor, MarkRim,
+// EditLegName) with the legend-editor controls found by name among the children of root:
+// "CboxMark" n, "CboxSize" n, "MrkColor" n, "MarkRim" n, "EditLegName" n for n = 1..6,
+// names matched without regard to case. Columns 1..3 (the series) are left as they are.
+// A control that is missing or of another kind throws std::runtime_error naming it.
+void FindLegendEditorControls(const QWidget& root, CategoryTable& table);
+
+}  // namespace velna
