@@ -1,0 +1,66 @@
+// The four views on a sheet built on a writable map state, so the charts draw their
+// overlays and the presses store the legend position; and pixel helpers for the drawings.
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QScrollArea>
+#include <QWidget>
+#include <memory>
+
+#include "app/map_state.h"
+#include "chart/chart.h"
+#include "views/map_views.h"
+
+namespace velna::testing {
+
+struct WritableSheet {
+  explicit WritableSheet(MapState& state) : area(new QScrollArea), sheet(new QWidget) {
+    area->setWidget(sheet);
+    area->resize(792, 581);
+    views = std::make_unique<MapViews>(sheet, area.get(), state);
+  }
+  std::unique_ptr<QScrollArea> area;
+  QWidget* sheet;
+  std::unique_ptr<MapViews> views;
+};
+
+// The chart drawn into target of a white image of the given size (opaque RGB32).
+inline QImage DrawInto(Chart& chart, QSize imageSize, QRect target) {
+  QImage image(imageSize, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  chart.Draw(painter, target);
+  return image;
+}
+
+inline QImage DrawWhole(Chart& chart) {
+  return DrawInto(chart, chart.size(), QRect(QPoint(0, 0), chart.size()));
+}
+
+inline QRgb At(const QImage& image, int x, int y) {
+  return image.pixel(x, y) & 0xFFFFFF;
+}
+inline constexpr QRgb BlackRgb = 0x000000;
+inline constexpr QRgb WhiteRgb = 0xFFFFFF;
+
+// Pixels inside rect that pass the test.
+template <typename Test>
+int CountPixels(const QImage& image, QRect rect, Test test) {
+  rect = rect.intersected(image.rect());
+  int n = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    for (int x = rect.left(); x <= rect.right(); ++x) n += test(QColor(image.pixel(x, y))) ? 1 : 0;
+  }
+  return n;
+}
+
+// Text in aqua (antialiased onto white: red low, green and blue high) and in black.
+inline bool Aquaish(const QColor& c) {
+  return c.red() < 160 && c.green() > 200 && c.blue() > 200;
+}
+inline bool Darkish(const QColor& c) {
+  return c.red() < 100 && c.green() < 100 && c.blue() < 100;
+}
+
+}  // namespace velna::testing
