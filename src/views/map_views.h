@@ -72,8 +72,9 @@ class MapViews {
   // Pop-up menus, shown by a right press on their chart (after the chart's MouseDown signal
   // has been delivered). The main window connects the actions' triggered() to its handlers:
   // the EMF/BMP items of PopupMenu1 and EditR0 to EMFCopyTo_C1Click / BMPCopyTo_C1Click,
-  // those of PopupMenu2/3 to ..._C2Click / ..._C3Click; SetLegendPos* to SetLegendPosClick,
-  // EditLegend* to EditMarkItemClick, ReSetting* to ReSetItemClick.
+  // those of PopupMenu2/3 to ..._C2Click / ..._C3Click; EditLegend* to EditMarkItemClick,
+  // ReSetting* to ReSetItemClick. SetLegendPos* run SetLegendPosClick, connected here when
+  // the views are built on a writable state.
   QMenu* PopupMenu1 = nullptr;  // Chart1
   QAction* EMFCopyTo_C1 = nullptr;
   QAction* BMPCopyTo_C1 = nullptr;

@@ -143,8 +143,8 @@ void Chart1AfterDraw(QPainter& painter, const Chart& chart1, const Chart& chart0
     const QRect box(state.LegendX, state.LegendY, widest + 70, LegendRowPitch * count + 20);
     painter.setPen(QPen(ToQColor(Black), 1));
     painter.fillRect(box, ToQColor(White));
-    // A one-pixel outline on the box's outermost pixels (QRect's right and bottom are the
-    // last pixels inside, and a 1-pixel pen strokes from the corner to corner inclusive).
+    // The outline on the box's outermost pixels: an unantialiased 1-pixel pen covers one
+    // pixel more than the rectangle's width and height, hence the smaller rectangle.
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(box.adjusted(0, 0, -1, -1));
     painter.setBrush(ToQColor(White));

@@ -211,7 +211,7 @@ TEST(MapLegend, LegendWestOfTheMapGoesToTheCornerChart) {
   v.ReplaceMaps(state, DesignClient, QString());
   const QImage map = DrawWhole(*v.Chart1);
   EXPECT_LE(state.LegendX, 0);
-  // No box: nothing black and no mark colour anywhere on the map but its own axes.
+  // No legend on the map: none of the legend's blue marks (no point of the map is blue).
   EXPECT_EQ(
       testing::CountPixels(map, map.rect(), [](const QColor& c) { return c == QColor(0, 0, 255); }),
       0);
@@ -267,8 +267,8 @@ TEST(ThreeViewLabels, DrawnWhereTheViewsShowNoAxisLabels) {
 
   // The longitudes hang below the profile's own rectangle (over the top of the map, in the
   // figure): drawn into a taller image so they are not cut off.
-  const QImage we = DrawInto(*v.Chart2, v.Chart2->size() + QSize(0, 40),
-                             QRect(QPoint(0, 0), v.Chart2->size()));
+  const QImage we =
+      DrawInto(*v.Chart2, v.Chart2->size() + QSize(0, 40), QRect(QPoint(0, 0), v.Chart2->size()));
   Chart& c2 = *v.Chart2;
   const int column = c2.CalcXPosValue(128) - 36;
   EXPECT_GT(aqua(we, QRect(column, c2.CalcYPosValue(3000) - 8, 34, 15)), 5);
