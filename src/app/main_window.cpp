@@ -25,6 +25,7 @@
 #include "chart/series.h"
 #include "data/data_commands.h"
 #include "data/data_file.h"
+#include "data/legend_editor.h"
 #include "data/plotting.h"
 #include "data/record_store.h"
 #include "data/tform2.h"
@@ -242,6 +243,7 @@ void TForm1::BuildSheet() {
 
   // The views first, so the board lies in front of them.
   Views = std::make_unique<MapViews>(Sheet, MappingSheet, State);
+  MrkEd = new MrkEdPanel(State, Dialogs.Host, ColorDialog1, Views->Chart1);
   Board = new SettingBoard(Sheet, State, Dialogs);
   Board->move(100, 80);
   Board->installEventFilter(this);
@@ -333,6 +335,7 @@ void TForm1::InitializeVariables() {
   TeeDefaultCapacity = 64000;
   // The category table's series; its legend-editor controls come with the legend editor.
   Views->FillCategoryTable(Categories);
+  FindLegendEditorControls(*MrkEd, Categories);
   State.CategoryCount = 0;
   State.FitToWidth = true;
   State.LegendX = 50;
@@ -455,6 +458,10 @@ void TForm1::EditDataItemClick() {
   Form2->EditDataItemClick();
 }
 
+void TForm1::EditMarkItemClick() {
+  MrkEd->EditMarkItemClick();
+}
+
 void TForm1::WMDropFiles(const QString& path) {
   velna::WMDropFiles(*Store, CurrentPlotTarget(), path);
   RepaintViews();
@@ -567,6 +574,11 @@ void TForm1::ConnectDataCommands() {
   on(SavePlotItem, [this] { SavePlotItemClick(); });
   on(ClearPlotItem, [this] { ClearPlotItemClick(); });
   on(EdDataItem, [this] { EditDataItemClick(); });
+  on(EditMarkItem, [this] { EditMarkItemClick(); });
+  on(Views->EditLegend, [this] { EditMarkItemClick(); });
+  on(Views->EditLegend0, [this] { EditMarkItemClick(); });
+  MrkEd->RunHandler = [&host](const std::function<void()>& handler) { RunGuarded(host, handler); };
+  MrkEd->OnPlotOnMap = [this] { PlotOnMap(); };
   OnFileDropped = [this](const QString& path) { WMDropFiles(path); };
 
   Form2->OnReadGrdFile = [this](QObject* sender) { ReadGrdFile(sender); };

@@ -24,6 +24,7 @@ class QTextBrowser;
 namespace velna {
 
 class MapViews;
+class MrkEdPanel;
 class RecordStore;
 class SettingBoard;
 class TAboutBox;
@@ -111,7 +112,8 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<RecordStore> Store;
   // The four views on the sheet with their series and pop-up menus.
   std::unique_ptr<MapViews> Views;
-  TForm2* Form2 = nullptr;  // the data editor window
+  TForm2* Form2 = nullptr;      // the data editor window
+  MrkEdPanel* MrkEd = nullptr;  // the legend editor panel, on the horizontal map
 
   TAboutBox* AboutBox = nullptr;
   QTextBrowser* HelpViewer = nullptr;  // created by the first help command
@@ -132,6 +134,7 @@ class TForm1 : public QMainWindow {
   void SavePlotItemClick();
   void ClearPlotItemClick();
   void EditDataItemClick();
+  void EditMarkItemClick();  // opens the legend editor
   void WMDropFiles(const QString& path);
   // One plotting pass over the whole store with the current layout, then the views repainted.
   void PlotOnMap();

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include "app/main_window.h"
 #include "chart/chart.h"
 #include "chart/series.h"
+#include "data/legend_editor.h"
 #include "data/record_store.h"
 #include "data/tform2.h"
 #include "platform/cp932.h"
@@ -697,6 +699,34 @@ TEST_F(MapBuildTest, DataEditorDrawPlotsTheEditedText) {
   EXPECT_EQ(form.State.CategoryCount, 1);
   EXPECT_EQ(form.Categories[1].H->Count(), 1u);
   EXPECT_EQ(form.Board->EditGrdFile->text(), added);
+}
+
+}  // namespace
+}  // namespace velna
+
+namespace velna {
+namespace {
+
+TEST_F(MapBuildTest, LegendEditorOpensFromEveryMenuAndItsRedrawReplots) {
+  TForm1 form({}, &host);
+  PointBoard(form);
+  form.Board->NewMapBtn->click();
+  ASSERT_EQ(form.State.CategoryCount, 2);
+  // The category table reaches the editor's controls; row 1 shows the last category.
+  for (int k = 1; k <= MaxCategories; ++k) ASSERT_NE(form.Categories[k].CBoxMark, nullptr) << k;
+  for (QAction* item : {form.EditMarkItem, form.Views->EditLegend, form.Views->EditLegend0}) {
+    form.MrkEd->hide();
+    item->trigger();
+    EXPECT_FALSE(form.MrkEd->isHidden()) << item->objectName().toStdString();
+  }
+  // A new shape for category 1 (row 2) reaches its points at the redraw.
+  form.Categories[2].CBoxMark->setCurrentIndex(7);  // row 2 is category 1
+  form.MrkEd->BtnReDraw->click();
+  EXPECT_TRUE(form.MrkEd->isHidden());
+  EXPECT_EQ(form.State.CategoryMarks[1].Style, 7);
+  EXPECT_EQ(form.Categories[1].H->Style, PointerStyle::Diamond);
+  EXPECT_EQ(form.Categories[1].H->Count(), 3u);
+  EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
 }
 
 }  // namespace
