@@ -243,6 +243,7 @@ void TForm1::BuildSheet() {
 
   // The views first, so the board lies in front of them.
   Views = std::make_unique<MapViews>(Sheet, MappingSheet, State);
+  Views->SetStatusText = [this](int panel, const QString& text) { SetPanelText(panel, text); };
   MrkEd = new MrkEdPanel(State, Dialogs.Host, ColorDialog1, Views->Chart1);
   Board = new SettingBoard(Sheet, State, Dialogs);
   Board->move(100, 80);

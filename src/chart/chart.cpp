@@ -178,9 +178,10 @@ void Chart::Draw(QPainter& painter, const QRect& target) {
   painter.setRenderHint(QPainter::Antialiasing, false);
   if (!BackTransparent) painter.fillRect(target, ToQColor(BackColor));
 
-  QRect inner = target.adjusted(
-      Percent(target.width(), MarginLeft), Percent(target.height(), MarginTop),
-      -Percent(target.width(), MarginRight), -Percent(target.height(), MarginBottom));
+  QRect inner = target.adjusted(std::max(Percent(target.width(), MarginLeft), MinMarginLeft),
+                                std::max(Percent(target.height(), MarginTop), MinMarginTop),
+                                -std::max(Percent(target.width(), MarginRight), MinMarginRight),
+                                -std::max(Percent(target.height(), MarginBottom), MinMarginBottom));
   int top = inner.top();
   if (TitleVisible && !TitleText.isEmpty()) {
     painter.setFont(TitleFont);

@@ -44,6 +44,12 @@ class Chart : public QWidget {
   int MarginTop = 4;
   int MarginRight = 3;
   int MarginBottom = 4;
+  // Smallest margins in pixels, whatever the per cent gives: room for labels drawn after the
+  // chart beside its axes.
+  int MinMarginLeft = 0;
+  int MinMarginTop = 0;
+  int MinMarginRight = 0;
+  int MinMarginBottom = 0;
 
   bool AxesVisible = true;  // false: a chart without axes (the corner chart)
   QFont LegendFont;         // the font the legends take their names in

@@ -19,6 +19,11 @@ namespace velna {
 
 namespace {
 
+// Pixel room the three-view overlays need beside the axes (label font 15 px).
+constexpr int kOverlayLabelsLeft = 40;
+constexpr int kOverlayLabelsBelow = 24;
+constexpr int kOverlayLabelsBelowProfile = 28;
+
 constexpr Colour Black = 0x000000;
 constexpr Colour White = 0xFFFFFF;
 constexpr Colour Aqua = 0xFFFF00;  // red + 256 green + 65536 blue
@@ -306,6 +311,10 @@ void MapViews::ReplaceMaps(MapState& state, QSize clientSize, const QString& tit
   setUpProfile(Chart3, QStringLiteral("　南北断面図"), state.LatSouth, state.LatNorth);
 
   Chart* charts[] = {Chart0, Chart1, Chart2, Chart3};
+  // The views label their own axes, except in the three-view layout (below).
+  for (Chart* chart : {Chart1, Chart2, Chart3}) {
+    chart->MinMarginLeft = chart->MinMarginBottom = 0;
+  }
   if (state.ViewSet == 1) {
     Chart0->hide();
     Chart2->hide();
@@ -340,6 +349,14 @@ void MapViews::ReplaceMaps(MapState& state, QSize clientSize, const QString& tit
     SetChartLabels(Chart1, false);
     SetChartLabels(Chart2, false);
     SetChartLabels(Chart3, false);
+    // Room for the labels the overlays draw beside the axes: latitudes 30 pixels left of the
+    // map, the elevation column 36 pixels left of the west-east profile, longitudes and
+    // elevations below the map and both profiles. The map and the west-east profile share
+    // their left margin, the map and the south-north profile their bottom margin, so the
+    // views stay aligned on their shared axes.
+    Chart1->MinMarginLeft = Chart2->MinMarginLeft = kOverlayLabelsLeft;
+    Chart1->MinMarginBottom = Chart3->MinMarginBottom = kOverlayLabelsBelow;
+    Chart2->MinMarginBottom = kOverlayLabelsBelowProfile;
     // The south-north profile turned a quarter: elevation across, 0 m next to the map.
     Axis& left = Chart3->LeftAxis;
     left.AxisPen.Visible = false;
