@@ -1,0 +1,108 @@
+// The figure leaves the program: the views of the current view set drawn at a fixed scale into
+// one enhanced metafile (a file, or the clipboard), single views copied to the clipboard as a
+// metafile or a bitmap of their screen size, and the same figure as SVG, PDF or PNG.
+#pragma once
+
+#include <QByteArray>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <vector>
+
+#include "app/map_state.h"
+
+class QMimeData;
+class QPainter;
+
+namespace velna {
+
+class Chart;
+class MapViews;
+struct SharedDialogs;
+
+// The views of a figure, in the order they are drawn, each into its rectangle.
+enum class FigureView { Map, WestEast, SouthNorth, Corner };  // Chart1, Chart2, Chart3, Chart0
+struct FigurePart {
+  FigureView View;
+  QRect Rect;
+};
+struct FigureLayout {
+  QSize Size;  // the metafile's frame in pixels
+  std::vector<FigurePart> Parts;
+};
+
+// The horizontal map alone: 1600 x M wide, Nearest(1600 x ratio) x M high, drawn whole.
+FigureLayout HChartLayout(double aspectRatio, int magnification);
+// The two profiles one above the other: the west-east band (0, 0)-(We - 1, 299) over the
+// south-north band (0, 299)-(Ws - 1, 599); the frame 600 x M high, We x M wide (Ws when the
+// south-north profile is the wider one).
+FigureLayout VChartLayout(double aspectRatio, int magnification);
+// The three-view figure: the map 1200 wide at (P, P), the west-east band over its top
+// overlapping it by D, the south-north band at its left, the corner chart at (0, 0).
+FigureLayout ThreeDLayout(double aspectRatio, int magnification);
+// The layout of view set 1, 2 or 3; any other view set has no parts and an empty size.
+FigureLayout LayoutForViewSet(int viewSet, double aspectRatio, int magnification);
+
+// The proposed file name of a saved figure: DataFileName's name without folder and
+// extension, then "-H.emf", "-V.emf" or "-3D.emf" by view set (nothing for view set 0).
+QString ProposedFigureName(const QString& dataFileName, int viewSet);
+
+// The clipboard formats of a metafile: the EMF bytes under the three names office programs
+// look for, and the SVG of the same drawing.
+QMimeData* MetafileMimeData(const QByteArray& emf, const QByteArray& svg);
+
+// Writes bytes to a file atomically; a failure throws std::runtime_error
+// "<path> に書き込めません" and leaves any old file whole.
+void WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
+class FigureExport {
+ public:
+  // state and views outlive this object.
+  FigureExport(MapState& state, MapViews& views);
+
+  // target: a file name, or exactly "emf" for the clipboard.
+  void SaveHChart(const QString& target);
+  void Save2VChart(const QString& target);
+  void Save3DChart(const QString& target);  // keeps and restores LegendX / LegendY
+
+  // File menu "図をEMF形式で保存": the shared save dialog with the EMF filter and the proposed
+  // name, then the view set's method; a cancel does nothing, and so does view set 0.
+  void SaveToEMFItemClick(SharedDialogs& dialogs);
+  // Edit menu "図をクリップボードへ": view set 1 copies the map at its screen size
+  // (EMFCopyTo_C1Click), 2 and 3 go through Save2VChart / Save3DChart with "emf"; 0 nothing.
+  void CopyEMFItemClick();
+
+  // Context menus: a view as a metafile of max(1, w - 1) x max(1, h - 1) with the view drawn
+  // into its client rectangle, or as a bitmap of its client size (the bitmap alone).
+  void EMFCopyTo_C1Click();
+  void EMFCopyTo_C2Click();
+  void EMFCopyTo_C3Click();
+  void BMPCopyTo_C1Click();
+  void BMPCopyTo_C2Click();
+  void BMPCopyTo_C3Click();
+
+  // The whole figure of the current view set, laid out as the metafile, as SVG, PDF or PNG
+  // (written atomically; masked lines are drawn plainly in SVG and PDF). Nothing is written
+  // before the first build (view set 0).
+  void SaveFigureSvg(const QString& path);
+  void SaveFigurePdf(const QString& path);
+  void SaveFigurePng(const QString& path);
+
+  // The metafile and SVG of a layout, as the methods above make them (for tests and callers
+  // that want the bytes).
+  QByteArray RenderEmf(const FigureLayout& layout);
+  QByteArray RenderSvg(const FigureLayout& layout);
+
+ private:
+  Chart* ChartOf(FigureView view) const;
+  void Draw(QPainter& painter, const FigureLayout& layout);
+  void Deliver(const FigureLayout& layout, const QString& target, bool keepLegend);
+  void CopyViewEmf(Chart* chart);
+  void CopyViewBitmap(Chart* chart);
+  FigureLayout CurrentLayout() const;
+
+  MapState& state_;
+  MapViews& views_;
+};
+
+}  // namespace velna

@@ -1,0 +1,453 @@
+#include "export/figure_export.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QProcess>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <cstdlib>
+#include <memory>
+
+#include "chart/chart.h"
+#include "data/data_file.h"
+#include "data/plotting.h"
+#include "data/record_store.h"
+#include "emf_check.h"
+#include "emf_reader.h"
+#include "platform/dialog_host.h"
+#include "views/map_views.h"
+
+namespace velna {
+namespace {
+
+using testing::EmfReader;
+using testing::EmfRecord;
+
+// The bundled example built as the main window builds it: layout, grid lines, base map and
+// the sample records.
+struct Figure {
+  explicit Figure(int viewSet) : area(new QScrollArea), sheet(new QWidget) {
+    area->setWidget(sheet);
+    area->resize(792, 581);
+    state.LonWest = 128;
+    state.LonEast = 146;
+    state.LatSouth = 30;
+    state.LatNorth = 46;
+    state.HeightMax = 3800;
+    state.LatLonRatio = 1.2208;
+    state.ViewSet = viewSet;
+    state.Magnification = 1;
+    state.FitToWidth = true;
+    state.GridSize = 10;
+    state.MeshSize = 1;
+    state.MeshColor = 0xFFFF00;
+    state.BoundaryColor = 0xA0A0A4;
+    state.MapLineWidth = 1;
+    // The example's six marks: circle, triangle, square, diamond, down triangle, diagonal cross.
+    const int styles[] = {1, 2, 0, 7, 3, 5};
+    for (int k = 1; k <= MaxCategories; ++k) {
+      state.CategoryMarks[k].Style = styles[k - 1];
+      state.CategoryMarks[k].Size = 4;
+    }
+    views = std::make_unique<MapViews>(sheet, area.get(), state);
+    views->FillCategoryTable(categories);
+    views->ReplaceMaps(state, QSize(792, 600), QStringLiteral("日本の植物分布"));
+    views->SetGridType(state);
+    views->DrawMapLines(QStringLiteral(VELNA_EXAMPLES "/japan.mdt"), true, true, false, state);
+    ClearDotMaps(state, categories);
+    state.DataFileName = QStringLiteral(VELNA_EXAMPLES "/sample.grd");
+    LoadDataFile(store, state.DataFileName, true);
+    PlotOnMap(store, state, categories, PlotViews{});
+    exporter = std::make_unique<FigureExport>(state, *views);
+  }
+  std::unique_ptr<QScrollArea> area;
+  QWidget* sheet;
+  MapState state;
+  CategoryTable categories{};
+  RecordStore store;
+  std::unique_ptr<MapViews> views;
+  std::unique_ptr<FigureExport> exporter;
+};
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(FigureLayouts, SizesAndRectanglesOfTheThreeFigures) {
+  struct Case {
+    int viewSet;
+    double ratio;
+    int magnification;
+    QSize size;
+    std::vector<QRect> rects;  // in drawing order
+  };
+  const Case cases[] = {
+      {3,
+       0.8,
+       1,
+       {1500, 1260},
+       {QRect(300, 300, 1200, 960), QRect(300, 19, 1200, 300), QRect(0, 300, 300, 960),
+        QRect(0, 0, 300, 300)}},
+      {3,
+       1.25,
+       1,
+       {1575, 1875},  // H 1500, P 375, D 30
+       {QRect(375, 375, 1200, 1500), QRect(375, 30, 1200, 375), QRect(0, 375, 375, 1500),
+        QRect(0, 0, 375, 375)}},
+      {3,
+       0.8,
+       2,
+       {3000, 2520},  // the frame grows, the rectangles do not
+       {QRect(300, 300, 1200, 960), QRect(300, 19, 1200, 300), QRect(0, 300, 300, 960),
+        QRect(0, 0, 300, 300)}},
+      {2,
+       1.25,
+       1,
+       {1600, 600},  // We 1280, Ws 1600: the wider one, without magnification
+       {QRect(0, 0, 1279, 299), QRect(0, 299, 1599, 300)}},
+      {2,
+       0.8,
+       2,
+       {3200, 1200},  // We 1600, Ws 1280
+       {QRect(0, 0, 1599, 299), QRect(0, 299, 1279, 300)}},
+      {1, 0.8, 2, {3200, 2560}, {QRect(0, 0, 3200, 2560)}},
+      {1, 0.8125, 1, {1600, 1300}, {QRect(0, 0, 1600, 1300)}},
+      {1, 0.00003125, 1, {1600, 0}, {QRect(0, 0, 1600, 0)}},  // 0.05 rounds to even: 0
+      {3,
+       0.0006250,
+       1,
+       {1500, 301},
+       {QRect(300, 300, 1200, 1), QRect(300, 0, 1200, 300), QRect(0, 300, 300, 1),
+        QRect(0, 0, 300, 300)}},  // H 0.75 -> 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "view set " << c.viewSet << " ratio " << c.ratio << " M " << c.magnification);
+    const FigureLayout layout = LayoutForViewSet(c.viewSet, c.ratio, c.magnification);
+    EXPECT_EQ(layout.Size, c.size);
+    std::vector<QRect> rects;
+    for (const FigurePart& part : layout.Parts) rects.push_back(part.Rect);
+    EXPECT_EQ(rects, c.rects);
+  }
+  const FigureLayout three = ThreeDLayout(0.8, 1);
+  ASSERT_EQ(three.Parts.size(), 4u);
+  EXPECT_EQ(three.Parts[0].View, FigureView::Map);
+  EXPECT_EQ(three.Parts[1].View, FigureView::WestEast);
+  EXPECT_EQ(three.Parts[2].View, FigureView::SouthNorth);
+  EXPECT_EQ(three.Parts[3].View, FigureView::Corner);
+  EXPECT_TRUE(LayoutForViewSet(0, 0.8, 1).Parts.empty());
+}
+
+TEST(FigureLayouts, ProposedNames) {
+  EXPECT_EQ(ProposedFigureName(QStringLiteral("/data/Abies.grd"), 3),
+            QStringLiteral("Abies-3D.emf"));
+  EXPECT_EQ(ProposedFigureName(QStringLiteral("/data/Abies.grd"), 2),
+            QStringLiteral("Abies-V.emf"));
+  EXPECT_EQ(ProposedFigureName(QStringLiteral("/data/Abies.grd"), 1),
+            QStringLiteral("Abies-H.emf"));
+  EXPECT_EQ(ProposedFigureName(QStringLiteral("/data/Abies.grd"), 0), QStringLiteral("Abies"));
+  EXPECT_EQ(ProposedFigureName(QString(), 3), QStringLiteral("-3D.emf"));
+  EXPECT_EQ(ProposedFigureName(QStringLiteral("/d.x/a.b.grd"), 1), QStringLiteral("a.b-H.emf"));
+}
+
+class FigureExportTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString Path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+};
+
+TEST_F(FigureExportTest, ThreeViewMetafileIsWellFormedAndDrawnInVectors) {
+  Figure f(3);
+  f.state.AspectRatio = 0.8;  // the table's case, whatever the range gave
+  const QString path = Path("Abies-3D.emf");
+  f.exporter->Save3DChart(path);
+  const QByteArray bytes = ReadAll(path);
+  testing::ExpectWellFormed(bytes);
+  EmfReader r(bytes);
+  EXPECT_EQ(r.Bounds(), QRect(QPoint(0, 0), QPoint(1499, 1259)));
+
+  int rects = 0, ellipses = 0, polygons = 0, dibs = 0, clips = 0;
+  for (const EmfRecord& rec : r.Records) {
+    rects += rec.Type == testing::EmrRectangle;
+    ellipses += rec.Type == testing::EmrEllipse;
+    polygons += rec.Type == testing::EmrPolygon16;
+    dibs += rec.Type == testing::EmrStretchDibits;
+    clips += rec.Type == testing::EmrIntersectClipRect;
+  }
+  // Marks of the sample's categories (squares, circles, triangles, diamonds) as shapes, the
+  // backgrounds as rectangles; no bitmap anywhere.
+  EXPECT_GT(ellipses, 10);
+  EXPECT_GT(polygons, 10);
+  EXPECT_GT(rects, 10);
+  EXPECT_EQ(dibs, 0);
+  EXPECT_GE(clips, 3);  // the series of each view are clipped to its plot area
+  // The first clip is the map's plot area, inside the map's rectangle.
+  for (const EmfRecord& rec : r.Records)
+    if (rec.Type == testing::EmrIntersectClipRect) {
+      EXPECT_TRUE(
+          QRect(300, 300, 1200, 960)
+              .contains(QRect(QPoint(r.I32(rec.Offset + 8), r.I32(rec.Offset + 12)),
+                              QPoint(r.I32(rec.Offset + 16) - 1, r.I32(rec.Offset + 20) - 1))));
+      break;
+    }
+}
+
+TEST_F(FigureExportTest, MaskedGridLinesAndLabelsOfTheMap) {
+  Figure f(1);
+  const QString path = Path("map.emf");
+  f.exporter->SaveHChart(path);
+  const QByteArray bytes = ReadAll(path);
+  testing::ExpectWellFormed(bytes);
+  EmfReader r(bytes);
+  const FigureLayout layout = HChartLayout(f.state.AspectRatio, 1);
+  EXPECT_EQ(r.Bounds(),
+            QRect(QPoint(0, 0), QPoint(layout.Size.width() - 1, layout.Size.height() - 1)));
+
+  // Grid lines in mask mode: SETROP2(R2_MASKPEN), lines, then SETROP2(R2_COPYPEN) before the
+  // next drawing.
+  int maskLines = 0;
+  bool masked = false, sawMask = false, backToCopy = false;
+  for (const EmfRecord& rec : r.Records) {
+    if (rec.Type == testing::EmrSetRop2) {
+      if (r.Arg(rec) == 9) {
+        masked = sawMask = true;
+      } else {
+        EXPECT_EQ(r.Arg(rec), 13u);
+        backToCopy = backToCopy || masked;
+        masked = false;
+      }
+    }
+    if (masked && (rec.Type == testing::EmrPolyline16 || rec.Type == testing::EmrPolyPolyline16))
+      ++maskLines;
+    if (masked) {
+      EXPECT_NE(rec.Type, testing::EmrExtTextOutW) << "text drawn in mask mode";
+    }
+  }
+  EXPECT_TRUE(sawMask);
+  EXPECT_GT(maskLines, 0);
+  EXPECT_TRUE(backToCopy);
+  EXPECT_FALSE(masked);
+
+  // The axis labels: whole degrees with the degree mark, in "ＭＳ ゴシック".
+  QStringList texts, faces;
+  for (const EmfRecord& rec : r.Records) {
+    if (rec.Type == testing::EmrExtTextOutW) texts << r.Text(rec);
+    if (rec.Type == testing::EmrExtCreateFontIndirectW) faces << r.FontFace(rec);
+  }
+  EXPECT_TRUE(texts.contains(QStringLiteral("140ﾟ"))) << texts.join(u'|').toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("40ﾟ"))) << texts.join(u'|').toStdString();
+  EXPECT_TRUE(faces.contains(QStringLiteral("ＭＳ ゴシック")));
+}
+
+TEST_F(FigureExportTest, AnIndependentReaderOpensTheFigure) {
+  Figure f(3);
+  const QString emf = Path("figure.emf"), svg = Path("figure.svg");
+  f.exporter->Save3DChart(emf);
+  QProcess conv;
+  conv.start(QStringLiteral("emf2svg-conv"),
+             {QStringLiteral("-i"), emf, QStringLiteral("-o"), svg});
+  ASSERT_TRUE(conv.waitForStarted(10000)) << "emf2svg-conv is not installed";
+  ASSERT_TRUE(conv.waitForFinished(60000));
+  EXPECT_EQ(conv.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(conv.exitCode(), 0) << conv.readAllStandardError().toStdString();
+  const QByteArray out = ReadAll(svg);
+  EXPECT_GT(out.size(), 10000);
+  EXPECT_TRUE(out.contains("<svg"));
+  EXPECT_TRUE(out.contains("<path") || out.contains("<polyline") || out.contains("<line"));
+}
+
+TEST_F(FigureExportTest, SaveCommandProposesTheNameAndWritesByViewSet) {
+  ScriptedDialogHost host;
+  FileDialogState open, save;
+  ColorDialogState colour;
+  SharedDialogs dialogs{host, open, save, colour};
+  Figure f(3);
+  f.state.DataFileName = QStringLiteral("/data/Abies.grd");
+  const QString path = Path("chosen.emf");
+  host.SaveAnswers.push_back(path);
+  f.exporter->SaveToEMFItemClick(dialogs);
+  ASSERT_EQ(host.SaveAsked.size(), 1u);
+  EXPECT_EQ(host.SaveAsked[0].FileName, QStringLiteral("Abies-3D.emf"));
+  EXPECT_EQ(host.SaveAsked[0].FilterIndex, 4);
+  EXPECT_EQ(host.SaveAsked[0].DefaultExt, QStringLiteral("emf"));
+  ASSERT_GE(host.SaveAsked[0].Filter.size(), 4u);
+  EXPECT_EQ(host.SaveAsked[0].Filter[3].Pattern, QStringLiteral("*.emf"));
+  const FigureLayout three = ThreeDLayout(f.state.AspectRatio, 1);
+  EmfReader r(ReadAll(path));
+  EXPECT_EQ(r.Bounds().size(), three.Size);
+
+  // A cancel writes nothing.
+  const QString other = Path("cancelled.emf");
+  host.SaveAnswers.push_back(std::nullopt);
+  f.exporter->SaveToEMFItemClick(dialogs);
+  EXPECT_FALSE(QFileInfo::exists(other));
+
+  // Before the first build: the bare name, and nothing written when confirmed.
+  f.state.ViewSet = 0;
+  f.state.DataFileName.clear();
+  const QString none = Path("none.emf");
+  host.SaveAnswers.push_back(none);
+  f.exporter->SaveToEMFItemClick(dialogs);
+  ASSERT_EQ(host.SaveAsked.size(), 3u);
+  EXPECT_EQ(host.SaveAsked[2].FileName, QString());
+  EXPECT_FALSE(QFileInfo::exists(none));
+}
+
+TEST_F(FigureExportTest, ThreeViewExportKeepsTheScreensLegendPosition) {
+  Figure f(3);
+  f.state.LegendX = 123;
+  f.state.LegendY = 45;
+  // The map's overlay recomputes the legend's pixels for the surface it draws on; the corner
+  // chart, drawn after it, decides from that value.
+  std::vector<QString> order;
+  int cornerSaw = 0;
+  f.views->Chart1->OnAfterDraw = [&](QPainter&) {
+    order.push_back(QStringLiteral("map"));
+    f.state.LegendX = -7;
+    f.state.LegendY = 99;
+  };
+  f.views->Chart2->OnAfterDraw = [&](QPainter&) { order.push_back(QStringLiteral("we")); };
+  f.views->Chart3->OnAfterDraw = [&](QPainter&) { order.push_back(QStringLiteral("sn")); };
+  f.views->Chart0->OnAfterDraw = [&](QPainter&) {
+    order.push_back(QStringLiteral("corner"));
+    cornerSaw = f.state.LegendX;
+  };
+  f.exporter->Save3DChart(Path("legend.emf"));
+  EXPECT_EQ(order, (std::vector<QString>{"map", "we", "sn", "corner"}));
+  EXPECT_EQ(cornerSaw, -7);
+  EXPECT_EQ(f.state.LegendX, 123);
+  EXPECT_EQ(f.state.LegendY, 45);
+
+  // Also through the clipboard (metafile and SVG both drawn), and when the drawing fails.
+  order.clear();
+  f.exporter->Save3DChart(QStringLiteral("emf"));
+  EXPECT_EQ(order.size(), 8u);
+  EXPECT_EQ(f.state.LegendX, 123);
+  f.views->Chart0->OnAfterDraw = [](QPainter&) { throw std::runtime_error("overlay failed"); };
+  EXPECT_THROW(f.exporter->Save3DChart(Path("failed.emf")), std::runtime_error);
+  EXPECT_EQ(f.state.LegendX, 123);
+  EXPECT_EQ(f.state.LegendY, 45);
+  EXPECT_FALSE(QFileInfo::exists(Path("failed.emf")));
+}
+
+TEST_F(FigureExportTest, AFailedWriteReportsTheFileAndKeepsTheOldOne) {
+  Figure f(1);
+  const QString folder = Path("folder.emf");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  try {
+    f.exporter->SaveHChart(folder);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()), folder + QStringLiteral(" に書き込めません"));
+  }
+  EXPECT_TRUE(QFileInfo(folder).isDir());
+
+  const QString locked = Path("locked.emf");
+  const QByteArray old = "old figure";
+  {
+    QFile file(locked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(old);
+  }
+  const bool root = ::geteuid() == 0;
+  const QString lock = root ? "chattr +i '" + locked + "'" : "chmod 555 '" + dir.path() + "'";
+  const QString unlock = root ? "chattr -i '" + locked + "'" : "chmod 755 '" + dir.path() + "'";
+  if (std::system(lock.toLocal8Bit().constData()) != 0) GTEST_SKIP() << "cannot lock a file here";
+  try {
+    f.exporter->SaveHChart(locked);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()), locked + QStringLiteral(" に書き込めません"));
+  }
+  EXPECT_EQ(std::system(unlock.toLocal8Bit().constData()), 0);
+  EXPECT_EQ(ReadAll(locked), old);
+}
+
+TEST_F(FigureExportTest, ClipboardCopiesOfTheFigureAndOfOneView) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const QStringList emfFormats = {
+      QStringLiteral("application/x-openoffice-emf;windows_formatname=\"Image EMF\""),
+      QStringLiteral("image/x-emf"), QStringLiteral("image/emf")};
+  auto expectMetafile = [&](QSize size) {
+    const QMimeData* mime = clipboard->mimeData();
+    ASSERT_NE(mime, nullptr);
+    const QByteArray emf = mime->data(emfFormats[0]);
+    for (const QString& format : emfFormats)
+      EXPECT_EQ(mime->data(format), emf) << format.toStdString();
+    testing::ExpectWellFormed(emf);
+    EXPECT_EQ(EmfReader(emf).Bounds().size(), size);
+    const QByteArray svg = mime->data(QStringLiteral("image/svg+xml"));
+    EXPECT_TRUE(svg.contains("<svg"));
+    EXPECT_TRUE(
+        svg.contains(QStringLiteral("width=\"%1").arg(size.width()).toUtf8()) ||
+        svg.contains(
+            QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(size.width()).arg(size.height()).toUtf8()));
+  };
+
+  // View set 0: nothing happens.
+  Figure f(2);
+  clipboard->setText(QStringLiteral("before"));
+  f.state.ViewSet = 0;
+  f.exporter->CopyEMFItemClick();
+  EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+
+  // View set 2 and 3: the figure's metafile.
+  f.state.ViewSet = 2;
+  f.state.AspectRatio = 1.25;
+  f.exporter->CopyEMFItemClick();
+  expectMetafile(QSize(1600, 600));
+
+  Figure three(3);
+  three.state.AspectRatio = 0.8;
+  three.exporter->CopyEMFItemClick();
+  expectMetafile(QSize(1500, 1260));
+
+  // View set 1: the map at its screen size, one pixel less each way.
+  Figure one(1);
+  one.exporter->CopyEMFItemClick();
+  const QSize map = one.views->Chart1->size();
+  ASSERT_GT(map.width(), 100);
+  expectMetafile(map - QSize(1, 1));
+  one.exporter->EMFCopyTo_C2Click();  // hidden profile in this layout: still its own size
+  expectMetafile(QSize(std::max(1, one.views->Chart2->width() - 1),
+                       std::max(1, one.views->Chart2->height() - 1)));
+
+  // A bitmap copy is the bitmap alone, of the view's size.
+  one.exporter->BMPCopyTo_C1Click();
+  const QMimeData* mime = clipboard->mimeData();
+  ASSERT_NE(mime, nullptr);
+  EXPECT_TRUE(mime->hasImage());
+  for (const QString& format : emfFormats) EXPECT_FALSE(mime->hasFormat(format));
+  EXPECT_FALSE(mime->hasFormat(QStringLiteral("image/svg+xml")));
+  EXPECT_EQ(qvariant_cast<QImage>(mime->imageData()).size(), map);
+}
+
+TEST_F(FigureExportTest, SvgPdfAndPngOfTheWholeFigure) {
+  Figure f(3);
+  f.state.AspectRatio = 0.8;
+  f.exporter->SaveFigureSvg(Path("f.svg"));
+  f.exporter->SaveFigurePdf(Path("f.pdf"));
+  f.exporter->SaveFigurePng(Path("f.png"));
+  EXPECT_TRUE(ReadAll(Path("f.svg")).contains("<svg"));
+  EXPECT_TRUE(ReadAll(Path("f.pdf")).startsWith("%PDF"));
+  QImage png(Path("f.png"));
+  EXPECT_EQ(png.size(), QSize(1500, 1260));
+  // The map's background at the map's rectangle, the corner chart's at the corner.
+  EXPECT_EQ(png.pixelColor(310, 310), QColor(Qt::white));
+
+  f.state.ViewSet = 0;
+  f.exporter->SaveFigurePng(Path("none.png"));
+  EXPECT_FALSE(QFileInfo::exists(Path("none.png")));
+}
+
+}  // namespace
+}  // namespace velna
