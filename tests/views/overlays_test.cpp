@@ -282,6 +282,39 @@ TEST(ThreeViewLabels, DrawnWhereTheViewsShowNoAxisLabels) {
   EXPECT_GT(aqua(sn, QRect(c3.CalcXPosValue(0) - 2, row, 9, 15)), 3);       // "0"
 }
 
+TEST(ThreeViewLabels, FitInsideTheirViewsWhichStayAligned) {
+  MapState state = LegendState(3);
+  WritableSheet s(state);
+  MapViews& v = *s.views;
+  state.MeshSize = 1;
+  v.ReplaceMaps(state, DesignClient, QString());
+  v.SetGridType(state);  // as the map build does; it sets the axis lines' widths
+  Chart& c1 = *v.Chart1;
+  Chart& c2 = *v.Chart2;
+  Chart& c3 = *v.Chart3;
+  DrawWhole(c1);
+  DrawWhole(c2);
+  DrawWhole(c3);
+  // The map and the west-east profile over the same longitudes, the map and the south-north
+  // profile over the same latitudes (within the pixel their different tick lengths take).
+  EXPECT_NEAR(c1.CalcXPosValue(state.LonWest), c2.CalcXPosValue(state.LonWest), 1);
+  EXPECT_NEAR(c1.CalcXPosValue(state.LonEast), c2.CalcXPosValue(state.LonEast), 1);
+  EXPECT_NEAR(c1.CalcYPosValue(state.LatSouth), c3.CalcYPosValue(state.LatSouth), 1);
+  EXPECT_NEAR(c1.CalcYPosValue(state.LatNorth), c3.CalcYPosValue(state.LatNorth), 1);
+  // Each label lies inside its own view: latitudes 30 pixels left of the map, the elevation
+  // column 36 left of the profile, 15-pixel rows below the map and both profiles.
+  EXPECT_GE(c1.CalcXPosValue(state.LonWest) - 30, 0);
+  EXPECT_GE(c2.CalcXPosValue(state.LonWest) - 36, 0);
+  EXPECT_LE(c1.CalcYPosValue(state.LatSouth) + 6 + 15, c1.height());
+  EXPECT_LE(c3.CalcYPosValue(state.LatSouth) + 6 + 15, c3.height());
+  EXPECT_LE(c2.CalcYPosValue(state.HeightMin) + 10 + 15, c2.height());
+  // Back to the map alone: its own axis labels, no extra room.
+  state.ViewSet = 1;
+  v.ReplaceMaps(state, DesignClient, QString());
+  EXPECT_EQ(c1.MinMarginLeft, 0);
+  EXPECT_EQ(c1.MinMarginBottom, 0);
+}
+
 // A view set built on a read-only state draws no overlays.
 TEST(MapLegend, ReadOnlyStateDrawsNoOverlay) {
   MapState state = LegendState(1);
