@@ -29,6 +29,7 @@
 #include "data/plotting.h"
 #include "data/record_store.h"
 #include "data/tform2.h"
+#include "export/figure_export.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
 #include "settings/settings_board.h"
@@ -94,8 +95,10 @@ TForm1::TForm1(QStringList arguments, DialogHost* dialogs, QWidget* parent)
   Form2->hide();
   AboutBox = new TAboutBox(this);
   AboutBox->hide();
+  Export = std::make_unique<FigureExport>(State, *Views);
   ConnectDataCommands();
   ConnectDisplayOptions();
+  ConnectExport();
 
   // A failed step of the start (an unreadable latitude in the settings file) is shown and
   // skips the rest; the program runs all the same.
@@ -588,6 +591,34 @@ void TForm1::ConnectDataCommands() {
     return Dialogs.Host.ExecuteSave(SaveDialog1) ? SaveDialog1.FileName : QString();
   };
   Form2->RunHandler = [&host](const std::function<void()>& handler) { RunGuarded(host, handler); };
+}
+
+void TForm1::ConnectExport() {
+  DialogHost& host = Dialogs.Host;
+  // Each export draws the views into another surface; the repaint afterwards puts the axes'
+  // pixel mapping back on the screen's, which the pointer read-out uses.
+  auto on = [this, &host](QAction* action, void (FigureExport::*command)()) {
+    connect(action, &QAction::triggered, this, Guarded(host, [this, command] {
+              struct Repaint {
+                TForm1* Form;
+                ~Repaint() { Form->RepaintViews(); }
+              } repaint{this};
+              (Export.get()->*command)();
+            }));
+  };
+  connect(SaveToEMFItem, &QAction::triggered, this, Guarded(host, [this] {
+            Export->SaveToEMFItemClick(Dialogs);
+            RepaintViews();
+          }));
+  on(CopyEMFItem, &FigureExport::CopyEMFItemClick);
+  on(Views->EMFCopyTo_C1, &FigureExport::EMFCopyTo_C1Click);
+  on(Views->EMFCopyTo_C0, &FigureExport::EMFCopyTo_C1Click);  // the corner chart copies the map
+  on(Views->EMFCopyTo_C2, &FigureExport::EMFCopyTo_C2Click);
+  on(Views->EMFCopyTo_C3, &FigureExport::EMFCopyTo_C3Click);
+  on(Views->BMPCopyTo_C1, &FigureExport::BMPCopyTo_C1Click);
+  on(Views->BMPCopyTo_C0, &FigureExport::BMPCopyTo_C1Click);
+  on(Views->BMPCopyTo_C2, &FigureExport::BMPCopyTo_C2Click);
+  on(Views->BMPCopyTo_C3, &FigureExport::BMPCopyTo_C3Click);
 }
 
 void TForm1::ConnectDisplayOptions() {

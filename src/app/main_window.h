@@ -23,6 +23,7 @@ class QTextBrowser;
 
 namespace velna {
 
+class FigureExport;
 class MapViews;
 class MrkEdPanel;
 class RecordStore;
@@ -112,8 +113,9 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<RecordStore> Store;
   // The four views on the sheet with their series and pop-up menus.
   std::unique_ptr<MapViews> Views;
-  TForm2* Form2 = nullptr;      // the data editor window
-  MrkEdPanel* MrkEd = nullptr;  // the legend editor panel, on the horizontal map
+  TForm2* Form2 = nullptr;               // the data editor window
+  MrkEdPanel* MrkEd = nullptr;           // the legend editor panel, on the horizontal map
+  std::unique_ptr<FigureExport> Export;  // metafiles and clipboard copies of the views
 
   TAboutBox* AboutBox = nullptr;
   QTextBrowser* HelpViewer = nullptr;  // created by the first help command
@@ -195,6 +197,7 @@ class TForm1 : public QMainWindow {
   void ConnectHandlers();
   void ConnectDataCommands();
   void ConnectDisplayOptions();
+  void ConnectExport();
   PlotTarget CurrentPlotTarget();
   void RepaintViews();
 

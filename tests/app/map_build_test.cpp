@@ -731,3 +731,36 @@ TEST_F(MapBuildTest, LegendEditorOpensFromEveryMenuAndItsRedrawReplots) {
 
 }  // namespace
 }  // namespace velna
+
+namespace velna {
+namespace {
+
+TEST_F(MapBuildTest, FigureExportWritesTheMetafileAndLeavesTheScreenMappingAlone) {
+  TForm1 form({}, &host);
+  form.show();
+  PointBoard(form);
+  form.Board->NewMapBtn->click();
+  ASSERT_EQ(form.State.ViewSet, 3);
+  QCoreApplication::processEvents();  // the screen drawing
+  const int columnOnScreen = form.Views->Chart1->CalcXPosValue(140);
+
+  const QString figure = dir.filePath("figure.emf");
+  host.SaveAnswers.push_back(figure);
+  form.SaveToEMFItem->trigger();
+  ASSERT_EQ(host.SaveAsked.size(), 1u);
+  EXPECT_EQ(host.SaveAsked[0].FilterIndex, 4);
+  EXPECT_EQ(host.SaveAsked[0].FileName, "plants-3D.emf");
+  QFile file(figure);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  ASSERT_GE(bytes.size(), 108);
+  EXPECT_EQ(bytes[0], 1);  // the header record comes first
+  EXPECT_EQ(bytes.mid(40, 4), QByteArray(" EMF"));
+  // The views are drawn on the screen again: a press reads the screen's pixels.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form.Views->Chart1->CalcXPosValue(140), columnOnScreen);
+  EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+}
+
+}  // namespace
+}  // namespace velna
