@@ -46,8 +46,7 @@ bool CoordRecordToPoint(std::string_view record, int gridSize, double& lat, doub
 
   // Without a comma the latitude field is empty and fails to convert.
   const std::size_t firstComma = record.find(',');
-  const double y =
-      geo_detail::DecimalFieldToFloat(record.substr(0, firstComma == npos ? 0 : firstComma));
+  const double y = StrToFloat(record.substr(0, firstComma == npos ? 0 : firstComma));
 
   const std::string_view rest =
       record.substr(firstComma == npos ? record.size() : firstComma + 1, kFieldLimit);
@@ -60,12 +59,11 @@ bool CoordRecordToPoint(std::string_view record, int gridSize, double& lat, doub
   // value too large for the arithmetic below, leaves the earlier ones set.
   lat = y;
   if (secondComma == npos) {
-    lon = geo_detail::DecimalFieldToFloat(rest);
+    lon = StrToFloat(rest);
     elevation = NoElevation;
   } else {
-    lon = geo_detail::DecimalFieldToFloat(rest.substr(0, secondComma));
-    elevation = geo_detail::DecimalFieldToFloat(
-        record.substr(firstComma + 1 + secondComma + 1, kFieldLimit));
+    lon = StrToFloat(rest.substr(0, secondComma));
+    elevation = StrToFloat(record.substr(firstComma + 1 + secondComma + 1, kFieldLimit));
     if (gridSize > 0) {
       // The middle of the hundred-metre band, truncating toward zero (-150 m gives -50 m).
       const auto band = HundredsTowardZero(elevation);

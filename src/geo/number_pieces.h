@@ -34,38 +34,6 @@ inline double ShortPieceToFloat(std::string_view piece) {
   return StrToFloat(piece);
 }
 
-// A field converted as a decimal number, exactly as StrToFloat converts it. The plain form
-// of data files (an optional minus, at most 15 digits and one point) is read here: the digits
-// as an integer and one division by a power of ten are both exact in a double, so the single
-// rounding of the division gives the correctly rounded value StrToFloat gives too. Every
-// other text (blanks, "+", exponents, long digit strings, errors) goes to StrToFloat.
-inline double DecimalFieldToFloat(std::string_view text) {
-  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  std::size_t i = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (negative) i = 1;
-  std::uint64_t mantissa = 0;
-  int digits = 0, fractionDigits = 0;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (IsAsciiDigit(c)) {
-      if (digits == 15) return StrToFloat(text);
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-      ++digits;
-      fractionDigits += point;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return StrToFloat(text);
-    }
-  }
-  if (digits == 0) return StrToFloat(text);
-  const double value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
-  return negative ? -value : value;
-}
-
 // Truncation toward zero into a 64-bit integer, or nothing when the value does not fit
 // (too large, infinite, not a number). The range is checked before the cast, which would
 // otherwise be undefined.

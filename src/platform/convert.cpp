@@ -18,6 +18,12 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// Decimal digits that always fit a double's 53-bit mantissa exactly, and the exact powers of ten
+// up to them.
+constexpr std::size_t kExactDigits = 15;
+constexpr double kPowersOfTen[kExactDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 std::string MakeMessage(ConvertError::Kind kind, std::string_view text) {
   std::string message = "'";
   message.append(text);
@@ -118,7 +124,40 @@ std::int32_t StrToInt(std::string_view text) {
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
+namespace {
+
+// The plain form of data and map files: an optional "-", at most 15 digits and at most one
+// point, nothing else. The digits as an integer and the power of ten are both exact in a
+// double, so the one rounding of the division gives the correctly rounded value, the same as
+// the general reading. False for any other text, which the general reading then takes.
+bool ReadPlainDecimal(std::string_view text, double& value) {
+  std::size_t i = !text.empty() && text[0] == '-';
+  std::uint64_t mantissa = 0;
+  std::size_t digits = 0, fractionDigits = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (IsDigit(c)) {
+      if (digits == kExactDigits) return false;
+      mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+      ++digits;
+      fractionDigits += point;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+  if (text[0] == '-') value = -value;
+  return true;
+}
+
+}  // namespace
+
 double StrToFloat(std::string_view text) {
+  if (double value; ReadPlainDecimal(text, value)) return value;
   auto fail = [&]() { return ConvertError(ConvertError::Kind::Float, text); };
   std::size_t end = text.size();
   while (end > 0 && IsBlank(text[end - 1])) --end;

@@ -216,8 +216,8 @@ TEST(CoordRecordToPoint, BandOfAHugeElevationIsExact) {
 namespace velna {
 namespace {
 
-// Coordinate fields are read through a shortcut for plain decimals; it must give exactly
-// what the platform conversion gives, bit for bit, and its errors.
+// Every coordinate field gives exactly what the platform conversion gives, bit for bit, and
+// its errors.
 TEST(CoordRecordFields, PlainDecimalsConvertExactlyAsStrToFloat) {
   std::vector<std::string> texts = {"0",
                                     "-0",
@@ -245,12 +245,26 @@ TEST(CoordRecordFields, PlainDecimalsConvertExactlyAsStrToFloat) {
   for (const auto& text : texts) {
     SCOPED_TRACE(text);
     const double expected = StrToFloat(text);
-    const double got = geo_detail::DecimalFieldToFloat(text);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected));
+    // Each of the three fields, read exactly as StrToFloat reads it (GridSize 0 keeps the
+    // values exact).
+    double lat = 0, lon = 0, elevation = 0;
+    ASSERT_TRUE(CoordRecordToPoint(text + ",1.5," + text, 0, lat, lon, elevation));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(lat), std::bit_cast<std::uint64_t>(expected));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(elevation), std::bit_cast<std::uint64_t>(expected));
+    if (text.size() >= 3) {
+      ASSERT_TRUE(CoordRecordToPoint("1," + text, 0, lat, lon, elevation));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(lon), std::bit_cast<std::uint64_t>(expected));
+      ASSERT_TRUE(CoordRecordToPoint("1," + text + ",1", 0, lat, lon, elevation));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(lon), std::bit_cast<std::uint64_t>(expected));
+    }
   }
   for (const char* bad : {"", "-", ".", "-.", "1.2.3", "1-2", "0x10", "\x82\x54"}) {
     SCOPED_TRACE(bad);
-    EXPECT_THROW(geo_detail::DecimalFieldToFloat(bad), ConvertError);
+    double lat = 0, lon = 0, elevation = 0;
+    const std::string text = bad;
+    EXPECT_THROW(CoordRecordToPoint(text + ",1", 0, lat, lon, elevation), ConvertError);
+    EXPECT_THROW(CoordRecordToPoint("1," + text, 0, lat, lon, elevation), ConvertError);
+    EXPECT_THROW(CoordRecordToPoint("1,1.5," + text, 0, lat, lon, elevation), ConvertError);
   }
 }
 

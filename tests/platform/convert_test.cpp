@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace velna {
@@ -135,6 +140,63 @@ TEST(StrToFloatTest, LongTextsConvert) {
   // A megabyte of zeros before a one is still a small number, read without a hang.
   EXPECT_DOUBLE_EQ(StrToFloat("0." + std::string(1 << 20, '0') + "1e1048576"), 0.1);
   EXPECT_DOUBLE_EQ(StrToFloat(std::string(1 << 20, '0')), 0);
+}
+
+// The correctly rounded value of a plain decimal text, read by the C++ library's own
+// conversion (which takes a "-" but no "+" and no blanks).
+double LibraryReading(const std::string& text) {
+  double value = 0;
+  const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_EQ(res.ec, std::errc());
+  EXPECT_EQ(res.ptr, text.data() + text.size());
+  return value;
+}
+
+// Short plain decimals (at most 15 digits and one point) are read by a quicker route than
+// long ones and exponents: both must give the correctly rounded value, bit for bit, with the
+// sign of zero kept, and the same errors.
+TEST(StrToFloatTest, PlainDecimalsConvertExactly) {
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "-0.0",
+                                    "5.",
+                                    ".5",
+                                    "35.6812",
+                                    "139.7671",
+                                    "0.1",
+                                    "0.3",
+                                    "-170.25",
+                                    "123456789012345",
+                                    "1234567890123456",
+                                    "0.000000000000001",
+                                    "9007199254740993",
+                                    "00000000000000035.5",
+                                    "999999999999999",
+                                    "9999999999999999",
+                                    "0.12345678901234567"};
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    char buf[40];
+    const int decimals = static_cast<int>(rng() % 16);
+    std::snprintf(buf, sizeof buf, "%.*f", decimals,
+                  std::uniform_real_distribution<double>(-200, 200)(rng));
+    texts.emplace_back(buf);
+  }
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    const double expected = LibraryReading(text);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(StrToFloat(text)),
+              std::bit_cast<std::uint64_t>(expected));
+    // Blanks and a "+" do not change the value.
+    if (text[0] != '-') {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(StrToFloat("  +" + text + " ")),
+                std::bit_cast<std::uint64_t>(expected));
+    }
+  }
+  for (const char* bad : {"", "-", ".", "-.", "1.2.3", "1-2", "0x10", "\x82\x54", "+-1", "1.5-"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(StrToFloat(bad), ConvertError);
+  }
 }
 
 TEST(StrToFloatTest, IgnoresTheProcessLocale) {
