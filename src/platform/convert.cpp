@@ -154,11 +154,8 @@ bool ReadPlainDecimal(std::string_view text, double& value) {
   return true;
 }
 
-}  // namespace
-
-double StrToFloat(std::string_view text) {
-  if (double value; ReadPlainDecimal(text, value)) return value;
-  auto fail = [&]() { return ConvertError(ConvertError::Kind::Float, text); };
+// The general reading of StrToFloat's texts: false for a text that is not a number.
+bool ReadDecimal(std::string_view text, double& result) {
   std::size_t end = text.size();
   while (end > 0 && IsBlank(text[end - 1])) --end;
   std::size_t i = 0;
@@ -185,7 +182,7 @@ double StrToFloat(std::string_view text) {
       break;
     }
   }
-  if (digitCount == 0) throw fail();
+  if (digitCount == 0) return false;
   long long exponent = 0;
   if (i < end && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
@@ -196,25 +193,42 @@ double StrToFloat(std::string_view text) {
       ++expDigits;
       if (exponent < 1'000'000'000) exponent = exponent * 10 + (text[i] - '0');
     }
-    if (expDigits == 0) throw fail();
+    if (expDigits == 0) return false;
     if (expNegative) exponent = -exponent;
   }
-  if (i != end) throw fail();
-  if (!seenNonZero) return negative ? -0.0 : 0.0;
+  if (i != end) return false;
+  if (!seenNonZero) {
+    result = negative ? -0.0 : 0.0;
+    return true;
+  }
 
   // from_chars reads the validated text in the "C" locale whatever the process locale is;
   // it takes no "+" sign, so the sign is applied here.
   double value = 0;
   auto res = std::from_chars(text.data() + numberStart, text.data() + end, value,
                              std::chars_format::general);
-  if (res.ptr != text.data() + end && res.ec == std::errc()) throw fail();
+  if (res.ptr != text.data() + end && res.ec == std::errc()) return false;
   if (res.ec == std::errc::result_out_of_range) {
     // Too small for a double reads as zero; too large is an error.
-    if (magnitude + exponent < 0) return negative ? -0.0 : 0.0;
-    throw fail();
+    if (magnitude + exponent >= 0) return false;
+    result = negative ? -0.0 : 0.0;
+    return true;
   }
-  if (res.ec != std::errc() || !std::isfinite(value)) throw fail();
-  return negative ? -value : value;
+  if (res.ec != std::errc() || !std::isfinite(value)) return false;
+  result = negative ? -value : value;
+  return true;
+}
+
+}  // namespace
+
+bool TryStrToFloat(std::string_view text, double& value) {
+  return ReadPlainDecimal(text, value) || ReadDecimal(text, value);
+}
+
+double StrToFloat(std::string_view text) {
+  double value;
+  if (!TryStrToFloat(text, value)) throw ConvertError(ConvertError::Kind::Float, text);
+  return value;
 }
 
 std::int64_t Nearest(long double x) {

@@ -37,6 +37,10 @@ std::int32_t StrToInt(std::string_view text);
 // process locale says. Throws ConvertError(Kind::Float).
 double StrToFloat(std::string_view text);
 
+// StrToFloat without the error, for callers that decide themselves what a text that is not a
+// number means: true and the value as StrToFloat gives it, or false with value unchanged.
+bool TryStrToFloat(std::string_view text, double& value);
+
 // The integer nearest to x, halves to the even neighbour, computed in long double.
 // Values beyond the 64-bit range saturate; not-a-number gives 0.
 std::int64_t Nearest(long double x);

@@ -199,6 +199,28 @@ TEST(StrToFloatTest, PlainDecimalsConvertExactly) {
   }
 }
 
+// TryStrToFloat accepts what StrToFloat accepts, with the same value, and leaves the value
+// alone where StrToFloat raises.
+TEST(StrToFloatTest, TryGivesTheSameAnswerWithoutTheError) {
+  std::vector<std::string> texts = kNeverNumbers;
+  for (const char* s : {"1e400", "1e-400", "-1e-400", " +35.5 ", "-0", "12345678901234567890",
+                        "1.5e3", "inf", "1.5x", "00000000000000035.5", "3,800"})
+    texts.push_back(s);
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    double value = 42;
+    const bool ok = TryStrToFloat(text, value);
+    try {
+      const double expected = StrToFloat(text);
+      EXPECT_TRUE(ok);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected));
+    } catch (const ConvertError&) {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(value, 42);
+    }
+  }
+}
+
 TEST(StrToFloatTest, IgnoresTheProcessLocale) {
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   std::string saved = old ? old : "C";
