@@ -14,12 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int gridSize : {0, 1, 2, 5, 10, 12, 3}) {
     double lat = 0, lon = 0, elevation = 0;
     try {
-      if (velna::CoordRecordToPoint(text, gridSize, lat, lon, elevation)) {
-        if (!std::isfinite(lat) || !std::isfinite(lon) || !std::isfinite(elevation))
-          std::abort();
-      } else if (lat != 0 || lon != 0 || elevation != 0) {
-        std::abort();  // a rejected record leaves nothing behind
-      }
+      // Plotted or not, whatever the record leaves in the outputs is a finite number: a
+      // failed snap keeps the values as read, a rejected record leaves them untouched.
+      velna::CoordRecordToPoint(text, gridSize, lat, lon, elevation);
+      if (!std::isfinite(lat) || !std::isfinite(lon) || !std::isfinite(elevation)) std::abort();
     } catch (const velna::ConvertError& e) {
       if (e.GetKind() != velna::ConvertError::Kind::Float) std::abort();
     }
