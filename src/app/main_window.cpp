@@ -473,55 +473,50 @@ void TForm1::WMDropFiles(const QString& path) {
 
 // ---- display options ----
 
-void TForm1::PlotSize12Click() {
-  PlotSize12->setChecked(true);
-  Board->GScale12->setChecked(true);
+// A precision item: ticked, its board button ticked (the board unticks the others), then
+// the build.
+void TForm1::ChoosePrecision(QAction* item, QRadioButton* button) {
+  item->setChecked(true);
+  button->setChecked(true);
   BtnNewMapClick();
+}
+void TForm1::PlotSize12Click() {
+  ChoosePrecision(PlotSize12, Board->GScale12);
 }
 void TForm1::PlotSize1Click() {
-  PlotSize1->setChecked(true);
-  Board->GScale1->setChecked(true);
-  BtnNewMapClick();
+  ChoosePrecision(PlotSize1, Board->GScale1);
 }
 void TForm1::PlotSize2Click() {
-  PlotSize2->setChecked(true);
-  Board->GScale2->setChecked(true);
-  BtnNewMapClick();
+  ChoosePrecision(PlotSize2, Board->GScale2);
 }
 void TForm1::PlotSize5Click() {
-  PlotSize5->setChecked(true);
-  Board->GScale5->setChecked(true);
-  BtnNewMapClick();
+  ChoosePrecision(PlotSize5, Board->GScale5);
 }
 void TForm1::PlotSize10Click() {
-  PlotSize10->setChecked(true);
-  Board->GScale10->setChecked(true);
-  BtnNewMapClick();
+  ChoosePrecision(PlotSize10, Board->GScale10);
 }
 void TForm1::PlotSize0Click() {
-  PlotSize0->setChecked(true);
-  Board->GScale0->setChecked(true);
-  BtnNewMapClick();
+  ChoosePrecision(PlotSize0, Board->GScale0);
 }
 
-// The grid-line and boundary items have already reversed their check mark when these run
-// (the menu toggles a checkable item before it reports the command); the board control takes
-// the item's new state.
-void TForm1::NoMeshLineClick() {
-  SettingBoard::SetRadioChecked(Board->MScale0, NoMeshLine->isChecked());
+// A grid-line item has already reversed its check mark when this runs (the menu toggles a
+// checkable item before it reports the command); its board button takes the item's new
+// state, then the build.
+void TForm1::ChooseGridLines(QAction* item, QRadioButton* button) {
+  SettingBoard::SetRadioChecked(button, item->isChecked());
   BtnNewMapClick();
+}
+void TForm1::NoMeshLineClick() {
+  ChooseGridLines(NoMeshLine, Board->MScale0);
 }
 void TForm1::FirstMeshLineClick() {
-  SettingBoard::SetRadioChecked(Board->MScale1, FirstMeshLine->isChecked());
-  BtnNewMapClick();
+  ChooseGridLines(FirstMeshLine, Board->MScale1);
 }
 void TForm1::SecondMeshLineClick() {
-  SettingBoard::SetRadioChecked(Board->MScale2, SecondMeshLine->isChecked());
-  BtnNewMapClick();
+  ChooseGridLines(SecondMeshLine, Board->MScale2);
 }
 void TForm1::ThirdMeshLineClick() {
-  SettingBoard::SetRadioChecked(Board->MScale3, ThirdMeshLine->isChecked());
-  BtnNewMapClick();
+  ChooseGridLines(ThirdMeshLine, Board->MScale3);
 }
 void TForm1::PrefLinesClick() {
   Board->Prefecture->setChecked(PrefLines->isChecked());

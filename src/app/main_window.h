@@ -17,6 +17,7 @@ class QActionGroup;
 class QLabel;
 class QMenu;
 class QMimeData;
+class QRadioButton;
 class QScrollArea;
 class QStatusBar;
 class QTextBrowser;
@@ -198,6 +199,8 @@ class TForm1 : public QMainWindow {
   void ConnectDataCommands();
   void ConnectDisplayOptions();
   void ConnectExport();
+  void ChoosePrecision(QAction* item, QRadioButton* button);
+  void ChooseGridLines(QAction* item, QRadioButton* button);
   PlotTarget CurrentPlotTarget();
   void RepaintViews();
 
