@@ -1,9 +1,8 @@
 #include "geo/grid_code.h"
 
-#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "geo/number_pieces.h"
 #include "platform/convert.h"
@@ -11,8 +10,24 @@
 namespace velna {
 
 using geo_detail::IsAsciiDigit;
-using geo_detail::ShortPieceToFloat;
-using geo_detail::ShortPieceToInt;
+
+namespace {
+
+// A piece of one or two characters of a code read as a decimal number the way StrToFloat
+// reads it, without raising: false when it does not convert.
+bool TryPieceToFloat(std::string_view piece, double& value) {
+  if (piece.size() == 1 && IsAsciiDigit(piece[0])) {
+    value = piece[0] - '0';
+    return true;
+  }
+  if (piece.size() == 2 && IsAsciiDigit(piece[0]) && IsAsciiDigit(piece[1])) {
+    value = (piece[0] - '0') * 10 + (piece[1] - '0');
+    return true;
+  }
+  return TryStrToFloat(piece, value);
+}
+
+}  // namespace
 
 bool GridCodeToCorner(std::string_view code, bool southWest, double& lon, double& lat) {
   const std::size_t n = code.size();
@@ -21,16 +36,10 @@ bool GridCodeToCorner(std::string_view code, bool southWest, double& lon, double
   for (std::size_t i = 0; i < 8; ++i) digits[i] = i < n ? code[i] : '0';
   const std::string_view d(digits, 8);
   double v12, v34, v5, v6, v7, v8;
-  try {
-    v12 = ShortPieceToFloat(d.substr(0, 2));
-    v34 = ShortPieceToFloat(d.substr(2, 2));
-    v5 = ShortPieceToFloat(d.substr(4, 1));
-    v6 = ShortPieceToFloat(d.substr(5, 1));
-    v7 = ShortPieceToFloat(d.substr(6, 1));
-    v8 = ShortPieceToFloat(d.substr(7, 1));
-  } catch (const ConvertError&) {
+  if (!TryPieceToFloat(d.substr(0, 2), v12) || !TryPieceToFloat(d.substr(2, 2), v34) ||
+      !TryPieceToFloat(d.substr(4, 1), v5) || !TryPieceToFloat(d.substr(5, 1), v6) ||
+      !TryPieceToFloat(d.substr(6, 1), v7) || !TryPieceToFloat(d.substr(7, 1), v8))
     return false;
-  }
   double x = v34 + 100 + v6 / 8 + v8 / 80;
   double y = v12 * 2 / 3 + v5 / 12 + v7 / 120;
   if (!southWest) {
@@ -60,52 +69,71 @@ bool GridCodeToCorner(std::string_view code, bool southWest, double& lon, double
 
 namespace {
 
-// A record with the letter "N" taken out, read in place without copying the record.
-class RecordText {
- public:
-  RecordText(std::string_view text, std::size_t removed) : text_(text), removed_(removed) {}
+// The quotients of the small whole numbers a code's digits make, i * factor / divisor, each
+// rounded once as the division at run time rounds it: a table lookup gives the very same
+// double without the division's cost.
+template <std::size_t N>
+constexpr std::array<double, N> Quotients(double factor, double divisor) {
+  std::array<double, N> table{};
+  for (std::size_t i = 0; i < N; ++i) table[i] = static_cast<double>(i) * factor / divisor;
+  return table;
+}
+constexpr auto kFirstOrderLat = Quotients<100>(2, 3);  // positions 1-2 × 2 / 3
+constexpr auto kSecondOrderLat = Quotients<10>(1, 12);
+constexpr auto kStandardLat = Quotients<10>(1, 120);
+constexpr auto kStandardLon = Quotients<10>(1, 80);
+constexpr auto kDoubleLat = Quotients<10>(1, 60);
+constexpr auto kDoubleLon = Quotients<10>(1, 40);
 
-  std::size_t size() const {
-    return removed_ == std::string_view::npos ? text_.size() : text_.size() - 1;
-  }
-  char operator[](std::size_t i) const { return i < removed_ ? text_[i] : text_[i + 1]; }
-
-  // Index of the first c, or npos.
-  std::size_t find(char c) const {
-    if (removed_ == std::string_view::npos) return text_.find(c);
-    const std::size_t head = text_.substr(0, removed_).find(c);
-    if (head != std::string_view::npos) return head;
-    const std::size_t tail = text_.find(c, removed_ + 1);
-    return tail == std::string_view::npos ? tail : tail - 1;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t removed_;
-};
+// A piece of one character, *c, as a digit. Any other single character is no number for
+// StrToInt or StrToFloat either (a blank, a sign or a point alone has no digit), so their
+// error is raised here directly, in the caller's frame, which keeps the unwinding short.
+[[gnu::always_inline]] inline int DigitOrRaise(const char* c, ConvertError::Kind kind) {
+  if (!IsAsciiDigit(*c)) throw ConvertError(kind, std::string_view(c, 1));
+  return *c - '0';
+}
 
 }  // namespace
 
 bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& range, double& lon,
                      double& lat, double& elevation) {
   constexpr std::size_t npos = std::string_view::npos;
+  const char* const s = record.data();
+
+  // One pass finds the first "N" and the first ".".
+  std::size_t letter = npos, point = npos;
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    if (s[i] == 'N') {
+      if (letter == npos) letter = i;
+    } else if (s[i] == '.') {
+      if (point == npos) point = i;
+    }
+  }
 
   // The letter "N" after the digits (at the seventh character or later, behind a digit) is
-  // dropped; anywhere else it stays and makes the code fail to convert.
-  std::size_t letter = record.find('N');
-  if (letter == npos || letter < 6 || !IsAsciiDigit(record[letter - 1])) letter = npos;
-  const RecordText text(record, letter);
+  // dropped; anywhere else it stays and makes the code fail to convert. The text is read in
+  // place: its character j is s[j] before the letter and s[j + 1] from it on.
+  if (letter != npos && (letter < 6 || !IsAsciiDigit(s[letter - 1]))) letter = npos;
+  const auto at = [s, letter](std::size_t j) { return j < letter ? s[j] : s[j + 1]; };
+  std::size_t n = letter == npos ? record.size() : record.size() - 1;
+  if (point != npos && point > letter) --point;  // the letter is never the point itself
 
   // Elevation code: at most two digits after the first ".", in hundreds of metres, placed in
   // the middle of its hundred-metre band. A point in the first character is no suffix.
-  std::size_t n = text.size();
-  const std::size_t point = text.find('.');
   if (point != npos && point >= 1) {
     char suffix[2];
-    std::size_t suffixLength = 0;
-    for (std::size_t i = point + 1; i < text.size() && suffixLength < 2; ++i)
-      suffix[suffixLength++] = text[i];
-    elevation = ShortPieceToInt(std::string_view(suffix, suffixLength)) * 100 + 50;
+    std::size_t length = 0;
+    for (std::size_t i = point + 1; i < n && length < 2; ++i) suffix[length++] = at(i);
+    int hundreds;
+    if (length == 2 && IsAsciiDigit(suffix[0]) && IsAsciiDigit(suffix[1]))
+      hundreds = (suffix[0] - '0') * 10 + (suffix[1] - '0');
+    else if (length == 2)
+      hundreds = StrToInt(std::string_view(suffix, 2));  // a sign or blank may still convert
+    else if (length == 1)
+      hundreds = DigitOrRaise(suffix, ConvertError::Kind::Integer);
+    else
+      throw ConvertError(ConvertError::Kind::Integer, std::string_view());
+    elevation = hundreds * 100 + 50;
     n = point;
   } else {
     elevation = NoElevation;
@@ -113,30 +141,31 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
 
   if (n < 6) return false;
 
-  // The code with "0000" appended: positions 7 to 9 always exist.
-  char digits[9];
-  const std::size_t copied = std::min<std::size_t>(n, 9);
-  if (letter == npos) {
-    std::memcpy(digits, record.data(), copied);
-  } else {
-    for (std::size_t i = 0; i < copied; ++i) digits[i] = text[i];
-  }
-  std::memset(digits + copied, '0', 9 - copied);
-  const std::string_view d(digits, 9);
-  const int a7 = ShortPieceToInt(d.substr(6, 1));
-  const int a8 = ShortPieceToInt(d.substr(7, 1));
-  const int a9 = ShortPieceToInt(d.substr(8, 1));
-  const char d9 = digits[8];
+  // Positions 7 to 9 of the code with "0000" appended. The first six characters are the
+  // record's own: the letter, if dropped, stands behind them.
+  const char tail[3] = {n > 6 ? at(6) : '0', n > 7 ? at(7) : '0', n > 8 ? at(8) : '0'};
+  const int a7 = DigitOrRaise(tail, ConvertError::Kind::Integer);
+  const int a8 = DigitOrRaise(tail + 1, ConvertError::Kind::Integer);
+  const int a9 = DigitOrRaise(tail + 2, ConvertError::Kind::Integer);
+  const char d9 = tail[2];
 
   // South-west corner of the second-order square. The latitude is written before the
   // longitude's digits are read, so a bad longitude digit leaves it set, as it does the
-  // elevation.
-  const double v12 = ShortPieceToFloat(d.substr(0, 2));
-  const double v5 = ShortPieceToFloat(d.substr(4, 1));
-  double y = v12 * 2 / 3 + v5 / 12;
+  // elevation. Two-character pieces that are not two digits (a sign, a blank, a point) go
+  // through StrToFloat, which reads or rejects them.
+  double y;
+  if (IsAsciiDigit(s[0]) && IsAsciiDigit(s[1]))
+    y = kFirstOrderLat[static_cast<std::size_t>((s[0] - '0') * 10 + (s[1] - '0'))];
+  else
+    y = StrToFloat(record.substr(0, 2)) * 2 / 3;
+  y += kSecondOrderLat[static_cast<std::size_t>(DigitOrRaise(s + 4, ConvertError::Kind::Float))];
   lat = y;
-  const double v34 = ShortPieceToFloat(d.substr(2, 2));
-  const double v6 = ShortPieceToFloat(d.substr(5, 1));
+  double v34;
+  if (IsAsciiDigit(s[2]) && IsAsciiDigit(s[3]))
+    v34 = (s[2] - '0') * 10 + (s[3] - '0');
+  else
+    v34 = StrToFloat(record.substr(2, 2));
+  const double v6 = DigitOrRaise(s + 5, ConvertError::Kind::Float);
   double x = v34 + 100 + v6 / 8;
   lon = x;
 
@@ -145,7 +174,7 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
   // digits and do no harm: the code is read as the 10-digit code it is.
   if (n > 10) {
     for (std::size_t i = 10; i < n; ++i)
-      if (text[i] != ' ') return false;
+      if (at(i) != ' ') return false;
     n = 10;
   }
 
@@ -156,8 +185,8 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
       break;
     case 1:
       if (n < 8 || (n == 9 && d9 == '5')) return false;
-      y = y + a7 / 120.0 + 1.0 / 240;
-      x = x + a8 / 80.0 + 1.0 / 160;
+      y = y + kStandardLat[static_cast<std::size_t>(a7)] + 1.0 / 240;
+      x = x + kStandardLon[static_cast<std::size_t>(a8)] + 1.0 / 160;
       break;
     case 2: {
       if (n < 8) return false;
@@ -168,8 +197,8 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
         row = a7;
         column = a8;
       }
-      y = y + row / 60.0 + 1.0 / 120;
-      x = x + column / 40.0 + 1.0 / 80;
+      y = y + kDoubleLat[static_cast<std::size_t>(row)] + 1.0 / 120;
+      x = x + kDoubleLon[static_cast<std::size_t>(column)] + 1.0 / 80;
       break;
     }
     case 5: {
@@ -195,8 +224,8 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
     }
     case 12:
       if (n < 9 || d9 == '5') return false;
-      y += a7 / 120.0;
-      x += a8 / 80.0;
+      y += kStandardLat[static_cast<std::size_t>(a7)];
+      x += kStandardLon[static_cast<std::size_t>(a8)];
       if (a9 == 3 || a9 == 4) y += 1.0 / 240;
       if (a9 == 2 || a9 == 4) x += 1.0 / 160;
       y += 1.0 / 480;

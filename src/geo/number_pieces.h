@@ -16,24 +16,6 @@ inline bool IsAsciiDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// A piece of one or two characters converted as a decimal integer. Plain digits (the common
-// case) are read here; anything else goes to StrToInt, which accepts blanks and a sign or
-// throws ConvertError exactly as the platform defines.
-inline int ShortPieceToInt(std::string_view piece) {
-  if (piece.size() == 1 && IsAsciiDigit(piece[0])) return piece[0] - '0';
-  if (piece.size() == 2 && IsAsciiDigit(piece[0]) && IsAsciiDigit(piece[1]))
-    return (piece[0] - '0') * 10 + (piece[1] - '0');
-  return StrToInt(piece);
-}
-
-// The same piece converted as a decimal floating-point number (StrToFloat's rules).
-inline double ShortPieceToFloat(std::string_view piece) {
-  if (piece.size() == 1 && IsAsciiDigit(piece[0])) return piece[0] - '0';
-  if (piece.size() == 2 && IsAsciiDigit(piece[0]) && IsAsciiDigit(piece[1]))
-    return (piece[0] - '0') * 10 + (piece[1] - '0');
-  return StrToFloat(piece);
-}
-
 // Truncation toward zero into a 64-bit integer, or nothing when the value does not fit
 // (too large, infinite, not a number). The range is checked before the cast, which would
 // otherwise be undefined.

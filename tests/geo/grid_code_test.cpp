@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -264,6 +265,44 @@ TEST(GridCodeToPoint, ArbitraryBytesFailOrThrowOnly) {
       try {
         EXPECT_FALSE(GridCodeToPoint(record, gridSize, kJapan, lon, lat, elevation));
       } catch (const ConvertError&) {
+      }
+    }
+  }
+}
+
+// The plotted points are the sums of the code's parts, each rounded as the plain division
+// rounds it, bit for bit: for every first-order latitude pair and many digit tails.
+TEST(GridCodeToPoint, PointsAreTheRoundedSumsOfTheParts) {
+  // volatile keeps the reference divisions at run time.
+  volatile double three = 3, twelve = 12, eight = 8, d120 = 120, d80 = 80, d60 = 60, d40 = 40;
+  const DrawingRange everywhere{-1e9, -1e9, 1e9, 1e9};
+  unsigned seed = 1;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % n);
+  };
+  for (int v12 = 0; v12 < 100; ++v12) {
+    for (int k = 0; k < 40; ++k) {
+      const int v34 = next(100), v5 = next(10), v6 = next(10), a7 = next(10), a8 = next(10);
+      char code[9];
+      std::snprintf(code, sizeof code, "%02d%02d%d%d%d%d", v12, v34, v5, v6, a7, a8);
+      SCOPED_TRACE(code);
+      const double baseLat = v12 * 2 / three + v5 / twelve;
+      const double baseLon = v34 + 100 + v6 / eight;
+      struct Expected {
+        int gridSize;
+        double lat, lon;
+      };
+      const Expected expected[] = {
+          {0, baseLat, baseLon},
+          {1, baseLat + a7 / d120 + 1.0 / 240, baseLon + a8 / d80 + 1.0 / 160},
+          {2, baseLat + (a7 / 2) / d60 + 1.0 / 120, baseLon + (a8 / 2) / d40 + 1.0 / 80},
+      };
+      for (const Expected& e : expected) {
+        double lon = 0, lat = 0, elevation = 0;
+        ASSERT_TRUE(GridCodeToPoint(code, e.gridSize, everywhere, lon, lat, elevation));
+        EXPECT_EQ(lat, e.lat) << "GridSize " << e.gridSize;
+        EXPECT_EQ(lon, e.lon) << "GridSize " << e.gridSize;
       }
     }
   }
