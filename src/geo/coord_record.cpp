@@ -1,5 +1,6 @@
 #include "geo/coord_record.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -12,29 +13,61 @@ namespace velna {
 
 namespace {
 
-// Snaps one coordinate to the centre of its square: sizeTenths is the square's size in
-// tenths of a second of arc, half the half size added, in degrees. Squares are anchored at
-// whole degrees. Nothing when the value is too large for the integer arithmetic.
-std::optional<double> SnapToSquare(double degrees, std::int32_t sizeTenths, double half) {
+// Snaps one coordinate to the centre of its square of SizeTenths tenths of a second of arc
+// (36000 / SizeTenths squares to a degree). Squares are anchored at whole degrees. False when
+// the value is too large for the integer arithmetic.
+template <std::int32_t SizeTenths>
+bool SnapToSquare(double degrees, double& snapped) {
+  constexpr std::int32_t kPerDegree = 36000 / SizeTenths;
+  static_assert(kPerDegree * SizeTenths == 36000);
+  // The south-west corners' offsets q × SizeTenths / 36000 = q / kPerDegree, each the same
+  // correctly rounded double the division gives, and the half size to the centre.
+  static constexpr auto kOffsets = [] {
+    std::array<double, kPerDegree> table{};
+    for (std::int32_t q = 0; q < kPerDegree; ++q)
+      table[static_cast<std::size_t>(q)] = static_cast<double>(q * SizeTenths) / 36000;
+    return table;
+  }();
+  constexpr double kHalf = 1.0 / (2 * kPerDegree);
   const auto whole = geo_detail::TruncToInt64(degrees);
-  if (!whole) return std::nullopt;
+  if (!whole) return false;
   const double fraction = degrees - static_cast<double>(*whole);
-  // |fraction| < 1, so the tenths always fit in 32 bits.
+  // |fraction| < 1, so |tenths| < 36000 and |q| < kPerDegree.
   const auto tenths = static_cast<std::int32_t>(geo_detail::TruncExactProduct(fraction, 36000));
-  return static_cast<double>(*whole) +
-         static_cast<double>(tenths / sizeTenths * sizeTenths) / 36000 + half;
+  const std::int32_t q = tenths / SizeTenths;  // toward zero
+  // A negative offset is the positive one negated: the division rounds symmetrically.
+  const double offset =
+      q >= 0 ? kOffsets[static_cast<std::size_t>(q)] : -kOffsets[static_cast<std::size_t>(-q)];
+  snapped = static_cast<double>(*whole) + offset + kHalf;
+  return true;
+}
+
+// Both squares are found before either value moves: a value too large for the arithmetic
+// leaves the point as read.
+template <std::int32_t SizeLat, std::int32_t SizeLon>
+bool SnapPoint(double& lat, double& lon) {
+  double snappedLat, snappedLon;
+  const bool latOk = SnapToSquare<SizeLat>(lat, snappedLat);
+  if (!SnapToSquare<SizeLon>(lon, snappedLon) || !latOk) return false;
+  lat = snappedLat;
+  lon = snappedLon;
+  return true;
 }
 
 // trunc(z / 100) of the exact quotient, as a 64-bit integer; nothing when it does not fit.
-// Below 2^53 the double quotient is within one of the exact one and the exact remainder
-// decides; from 2^53 on every double is a whole number and integer division is exact.
+// A whole number below 2^53 (the usual elevation) divides as an integer. Other values below
+// 2^53: the double quotient is within one of the exact one and the exact remainder decides;
+// from 2^53 on every double is a whole number and integer division is exact.
 std::optional<std::int64_t> HundredsTowardZero(double z) {
   constexpr double kTwo53 = 9007199254740992.0;
-  if (std::fabs(z) < kTwo53)
+  if (std::fabs(z) < kTwo53) {
+    const auto whole = static_cast<std::int64_t>(z);
+    if (static_cast<double>(whole) == z) return whole / 100;  // truncates toward zero
     return geo_detail::TruncToInt64(geo_detail::TruncExactQuotient(z, 100));
+  }
   const auto whole = geo_detail::TruncToInt64(z);
   if (!whole) return std::nullopt;
-  return *whole / 100;  // truncates toward zero
+  return *whole / 100;
 }
 
 }  // namespace
@@ -45,12 +78,12 @@ bool CoordRecordToPoint(std::string_view record, int gridSize, double& lat, doub
   constexpr std::size_t kFieldLimit = 40;  // only so many characters of a field are read
 
   // Without a comma the latitude field is empty and fails to convert.
-  const std::size_t firstComma = record.find(',');
+  const std::size_t firstComma = geo_detail::FindByte(record, ',');
   const double y = StrToFloat(record.substr(0, firstComma == npos ? 0 : firstComma));
 
   const std::string_view rest =
       record.substr(firstComma == npos ? record.size() : firstComma + 1, kFieldLimit);
-  const std::size_t secondComma = rest.find(',');
+  const std::size_t secondComma = geo_detail::FindByte(rest, ',');
   // A longitude field of fewer than three characters before a third field is not read as a
   // record at all, so it can never plot with another record's values: nothing is written.
   if (secondComma != npos && secondComma < 3) return false;
@@ -73,40 +106,21 @@ bool CoordRecordToPoint(std::string_view record, int gridSize, double& lat, doub
     }
   }
 
-  // Square sizes in tenths of a second of arc and the half sizes in degrees that move the
-  // south-west corner to the centre.
-  struct Square {
-    std::int32_t sizeLat, sizeLon;
-    double halfLat, halfLon;
-  };
-  Square square;
+  // Square sizes in tenths of a second of arc, latitude and longitude.
   switch (gridSize) {
     case 1:
-      square = {300, 450, 1.0 / 240, 1.0 / 160};
-      break;
+      return SnapPoint<300, 450>(lat, lon);
     case 2:
-      square = {600, 900, 1.0 / 120, 1.0 / 80};
-      break;
+      return SnapPoint<600, 900>(lat, lon);
     case 5:
-      square = {1500, 2250, 1.0 / 48, 1.0 / 32};
-      break;
+      return SnapPoint<1500, 2250>(lat, lon);
     case 10:
-      square = {3000, 4500, 1.0 / 24, 1.0 / 16};
-      break;
+      return SnapPoint<3000, 4500>(lat, lon);
     case 12:
-      square = {150, 225, 1.0 / 480, 1.0 / 320};
-      break;
+      return SnapPoint<150, 225>(lat, lon);
     default:
       return true;
   }
-  // Both squares are found before either value moves: a value too large for the arithmetic
-  // leaves the point as read.
-  const auto snappedLat = SnapToSquare(lat, square.sizeLat, square.halfLat);
-  const auto snappedLon = SnapToSquare(lon, square.sizeLon, square.halfLon);
-  if (!snappedLat || !snappedLon) return false;
-  lat = *snappedLat;
-  lon = *snappedLon;
-  return true;
 }
 
 }  // namespace velna

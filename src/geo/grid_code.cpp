@@ -100,15 +100,8 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
   constexpr std::size_t npos = std::string_view::npos;
   const char* const s = record.data();
 
-  // One pass finds the first "N" and the first ".".
-  std::size_t letter = npos, point = npos;
-  for (std::size_t i = 0; i < record.size(); ++i) {
-    if (s[i] == 'N') {
-      if (letter == npos) letter = i;
-    } else if (s[i] == '.') {
-      if (point == npos) point = i;
-    }
-  }
+  std::size_t letter = geo_detail::FindByte(record, 'N');
+  std::size_t point = geo_detail::FindByte(record, '.');
 
   // The letter "N" after the digits (at the seventh character or later, behind a digit) is
   // dropped; anywhere else it stays and makes the code fail to convert. The text is read in

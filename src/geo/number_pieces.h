@@ -1,9 +1,11 @@
 // Small helpers shared by the geographic conversions (not part of the public interface).
 #pragma once
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,34 @@ namespace velna::geo_detail {
 
 inline bool IsAsciiDigit(char c) {
   return c >= '0' && c <= '9';
+}
+
+// Index of the first byte c in text, or npos, as text.find(c) gives it. Records are short, so
+// the text is read eight bytes at a time (the last word overlapping the one before it) rather
+// than through a library call.
+inline std::size_t FindByte(std::string_view text, char c) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::size_t size = text.size();
+    if (size >= 8) {
+      constexpr std::uint64_t kOnes = 0x0101010101010101u;
+      constexpr std::uint64_t kHighs = 0x8080808080808080u;
+      const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+      // The lowest flagged byte of (w - ones) & ~w & highs is the lowest zero byte of w.
+      const auto firstMatch = [&](std::size_t at) -> std::size_t {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + at, sizeof w);
+        w ^= pattern;
+        const std::uint64_t flags = (w - kOnes) & ~w & kHighs;
+        return flags ? at + static_cast<std::size_t>(std::countr_zero(flags)) / 8
+                     : std::string_view::npos;
+      };
+      std::size_t at = 0;
+      for (; at + 8 < size; at += 8)
+        if (const std::size_t i = firstMatch(at); i != std::string_view::npos) return i;
+      return firstMatch(size - 8);
+    }
+  }
+  return text.find(c);
 }
 
 // Truncation toward zero into a 64-bit integer, or nothing when the value does not fit
