@@ -70,6 +70,14 @@ std::optional<std::int64_t> HundredsTowardZero(double z) {
   return *whole / 100;
 }
 
+// A field as StrToFloat reads it, its error raised here, in the caller's frame, which keeps
+// the unwinding short.
+[[gnu::always_inline]] inline double FieldToFloat(std::string_view field) {
+  double value;
+  if (!TryStrToFloat(field, value)) throw ConvertError(ConvertError::Kind::Float, field);
+  return value;
+}
+
 }  // namespace
 
 bool CoordRecordToPoint(std::string_view record, int gridSize, double& lat, double& lon,
@@ -79,7 +87,7 @@ bool CoordRecordToPoint(std::string_view record, int gridSize, double& lat, doub
 
   // Without a comma the latitude field is empty and fails to convert.
   const std::size_t firstComma = geo_detail::FindByte(record, ',');
-  const double y = StrToFloat(record.substr(0, firstComma == npos ? 0 : firstComma));
+  const double y = FieldToFloat(record.substr(0, firstComma == npos ? 0 : firstComma));
 
   const std::string_view rest =
       record.substr(firstComma == npos ? record.size() : firstComma + 1, kFieldLimit);
@@ -92,11 +100,11 @@ bool CoordRecordToPoint(std::string_view record, int gridSize, double& lat, doub
   // value too large for the arithmetic below, leaves the earlier ones set.
   lat = y;
   if (secondComma == npos) {
-    lon = StrToFloat(rest);
+    lon = FieldToFloat(rest);
     elevation = NoElevation;
   } else {
-    lon = StrToFloat(rest.substr(0, secondComma));
-    elevation = StrToFloat(record.substr(firstComma + 1 + secondComma + 1, kFieldLimit));
+    lon = FieldToFloat(rest.substr(0, secondComma));
+    elevation = FieldToFloat(record.substr(firstComma + 1 + secondComma + 1, kFieldLimit));
     if (gridSize > 0) {
       // The middle of the hundred-metre band, truncating toward zero (-150 m gives -50 m).
       const auto band = HundredsTowardZero(elevation);
