@@ -7,7 +7,7 @@ build_dir=${VELNA_BUILD_DIR:-$velna_root/build}
 velna_build "$build_dir" -DVELNA_TESTS=OFF -DVELNA_BENCH=OFF
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
   echo "Velna is built ($build_dir/src/app/velna), but there is no display to show it on." >&2
-  echo "On a machine without a desktop, run it under a virtual display:" >&2
+  echo "On a machine without a desktop, run it under a virtual display (Debian package xvfb):" >&2
   echo "  xvfb-run -s '-screen 0 1280x1024x24' scripts/run.sh" >&2
   exit 1
 fi
