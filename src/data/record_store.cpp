@@ -1,9 +1,10 @@
 #include "data/record_store.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <cstring>
 #include <stdexcept>
+
+#include "platform/atomic_file.h"
 
 namespace velna {
 
@@ -72,12 +73,10 @@ void RecordStore::Changed() {
 
 void RecordStore::SaveToFile(const QString& path) {
   TakeBackEdits();
-  QSaveFile file(path);
-  // Unbuffered, so every write reports a short count itself: a small text left in Qt's
-  // buffer fails only at commit, which then still renames the cut-off file over the old one.
-  // The chunks below keep the writes large; a file not committed is removed with its
-  // temporary file, so the old one stays whole.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) ThrowCannotWrite(path);
+  // The writes are unbuffered: the chunks below keep them large. A file not committed is
+  // removed with its temporary file, so the old one stays whole.
+  AtomicFileWriter file(path);
+  if (!file.Ok()) ThrowCannotWrite(path);
   // Lines go out in chunks of about a megabyte, each line break turned into CR LF.
   constexpr qsizetype kChunk = 1 << 20;
   QByteArray chunk;
@@ -85,18 +84,18 @@ void RecordStore::SaveToFile(const QString& path) {
   for (qsizetype i = 0; i < Count(); ++i) {
     const QByteArrayView line = Line(i);
     if (chunk.size() + line.size() + 2 > kChunk && !chunk.isEmpty()) {
-      if (file.write(chunk) != chunk.size()) ThrowCannotWrite(path);
+      if (!file.Write(chunk)) ThrowCannotWrite(path);
       chunk.clear();
     }
     if (line.size() + 2 > kChunk) {
-      if (file.write(line.data(), line.size()) != line.size()) ThrowCannotWrite(path);
+      if (!file.Write(line)) ThrowCannotWrite(path);
     } else {
       chunk.append(line);
     }
     chunk.append("\r\n", 2);
   }
-  if (!chunk.isEmpty() && file.write(chunk) != chunk.size()) ThrowCannotWrite(path);
-  if (!file.commit()) ThrowCannotWrite(path);
+  if (!chunk.isEmpty() && !file.Write(chunk)) ThrowCannotWrite(path);
+  if (!file.Commit()) ThrowCannotWrite(path);
 }
 
 RecordStore::AppendBatch::AppendBatch(RecordStore& store) : store_(store) {

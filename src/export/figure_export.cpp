@@ -8,12 +8,12 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <stdexcept>
 
 #include "chart/chart.h"
 #include "export/emf_device.h"
+#include "platform/atomic_file.h"
 #include "platform/convert.h"
 #include "platform/dialog_host.h"
 #include "platform/paths.h"
@@ -132,9 +132,8 @@ QMimeData* MetafileMimeData(const QByteArray& emf, const QByteArray& svg) {
   return mime;
 }
 
-void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+void WriteFigure(const QString& path, const QByteArray& bytes) {
+  if (!WriteFileAtomically(path, bytes))
     throw std::runtime_error(FailureMessage(path).toStdString());
 }
 
@@ -195,7 +194,7 @@ void FigureExport::Deliver(const FigureLayout& layout, const QString& target, bo
     QGuiApplication::clipboard()->setMimeData(MetafileMimeData(emf, svg));
     return;
   }
-  WriteFileAtomically(target, emf);
+  WriteFigure(target, emf);
 }
 
 void FigureExport::SaveHChart(const QString& target) {
@@ -303,7 +302,7 @@ void FigureExport::SaveFigureSvg(const QString& path) {
   const FigureLayout layout = CurrentLayout();
   if (layout.Parts.empty()) return;
   LegendKeeper keeper(state_, true);
-  WriteFileAtomically(path, RenderSvg(layout));
+  WriteFigure(path, RenderSvg(layout));
 }
 
 void FigureExport::SaveFigurePdf(const QString& path) {
@@ -322,7 +321,7 @@ void FigureExport::SaveFigurePdf(const QString& path) {
     QPainter painter(&pdf);
     Draw(painter, layout);
   }
-  WriteFileAtomically(path, buffer.data());
+  WriteFigure(path, buffer.data());
 }
 
 void FigureExport::SaveFigurePng(const QString& path) {
@@ -338,7 +337,7 @@ void FigureExport::SaveFigurePng(const QString& path) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
-  WriteFileAtomically(path, buffer.data());
+  WriteFigure(path, buffer.data());
 }
 
 }  // namespace velna

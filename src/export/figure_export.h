@@ -51,9 +51,9 @@ QString ProposedFigureName(const QString& dataFileName, int viewSet);
 // look for, and the SVG of the same drawing.
 QMimeData* MetafileMimeData(const QByteArray& emf, const QByteArray& svg);
 
-// Writes bytes to a file atomically; a failure throws std::runtime_error
+// Writes a figure's bytes to a file atomically; a failure throws std::runtime_error
 // "<path> に書き込めません" and leaves any old file whole.
-void WriteFileAtomically(const QString& path, const QByteArray& bytes);
+void WriteFigure(const QString& path, const QByteArray& bytes);
 
 class FigureExport {
  public:

@@ -1,8 +1,9 @@
 #include "platform/profile_file.h"
 
+#include "platform/atomic_file.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdint>
 #include <limits>
@@ -272,16 +273,7 @@ bool ProfileFile::Flush() {
   const QFileInfo info(path_);
   // A folder, or a file the user protected against writing.
   if (info.exists() && (!info.isFile() || !info.isWritable())) return false;
-  QSaveFile file(path_);
-  // Unbuffered, so a short write (a full disk) shows in the count: through the buffer, Qt
-  // commits a cut-off file and reports success.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-  const QByteArray text = Text();
-  if (file.write(text) != text.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return WriteFileAtomically(path_, Text());
 }
 
 bool ProfileFile::WriteString(QByteArrayView section, QByteArrayView key, QByteArrayView value) {

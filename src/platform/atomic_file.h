@@ -1,0 +1,31 @@
+// Files replaced atomically: the bytes go to a temporary file that is renamed over the target
+// only when every byte was written, so a failure (a full disk, a folder in the way) leaves
+// the old file whole.
+#pragma once
+
+#include <QByteArrayView>
+#include <QSaveFile>
+#include <QString>
+
+namespace velna {
+
+class AtomicFileWriter {
+ public:
+  // Opens the temporary file; Ok() tells whether that worked.
+  explicit AtomicFileWriter(const QString& path);
+  bool Ok() const { return ok_; }
+  // False (and the writer no longer Ok) when not every byte was written.
+  bool Write(QByteArrayView bytes);
+  // Renames the temporary file over the target; false when anything failed. Without a
+  // commit the temporary file is removed and the target is untouched.
+  bool Commit();
+
+ private:
+  QSaveFile file_;
+  bool ok_ = false;
+};
+
+// The whole file at once; false when it could not be written.
+bool WriteFileAtomically(const QString& path, QByteArrayView bytes);
+
+}  // namespace velna

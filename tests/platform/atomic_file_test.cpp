@@ -1,0 +1,59 @@
+// Files replaced atomically: a write that runs out of room is reported and leaves the old
+// file whole, however small the file (a small one would otherwise wait in a write buffer
+// and fail only after the rename).
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+
+#include "platform/atomic_file.h"
+
+namespace velna {
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(AtomicFile, WritesAndReplaces) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("f.txt");
+  ASSERT_TRUE(WriteFileAtomically(path, "old"));
+  ASSERT_TRUE(WriteFileAtomically(path, "new text"));
+  EXPECT_EQ(ReadAll(path), "new text");
+  // A folder in the way: nothing written, nothing left behind.
+  ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+  EXPECT_FALSE(WriteFileAtomically(dir.filePath("sub"), "x"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("f.txt")});
+}
+
+TEST(AtomicFile, RunningOutOfRoomKeepsTheOldFile) {
+  for (const qsizetype size : {2000, 12000, 200000}) {
+    SCOPED_TRACE(size);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f.txt");
+    ASSERT_TRUE(WriteFileAtomically(path, "old"));
+    const QByteArray bytes(size, 'x');
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = rlim_t(size / 2);
+    std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteFileAtomically(path, bytes);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("f.txt")});
+  }
+}
+
+}  // namespace
+}  // namespace velna
