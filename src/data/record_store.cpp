@@ -11,8 +11,7 @@ namespace velna {
 namespace {
 
 [[noreturn]] void ThrowCannotWrite(const QString& path) {
-  throw std::runtime_error(
-      QStringLiteral("%1 に書き込めません").arg(QDir::toNativeSeparators(path)).toStdString());
+  throw std::runtime_error(CannotWriteMessage(QDir::toNativeSeparators(path)).toStdString());
 }
 
 }  // namespace

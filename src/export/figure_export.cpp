@@ -33,10 +33,6 @@ QRect Edges(int left, int top, int right, int bottom) {
   return QRect(left, top, right - left, bottom - top);
 }
 
-QString FailureMessage(const QString& path) {
-  return QStringLiteral("%1 に書き込めません").arg(path);
-}
-
 const QString ClipboardTarget = QStringLiteral("emf");
 
 // Keeps the legend's pixel position and puts it back, however the drawing ends.
@@ -134,7 +130,7 @@ QMimeData* MetafileMimeData(const QByteArray& emf, const QByteArray& svg) {
 
 void WriteFigure(const QString& path, const QByteArray& bytes) {
   if (!WriteFileAtomically(path, bytes))
-    throw std::runtime_error(FailureMessage(path).toStdString());
+    throw std::runtime_error(CannotWriteMessage(path).toStdString());
 }
 
 FigureExport::FigureExport(MapState& state, MapViews& views) : state_(state), views_(views) {}

@@ -21,6 +21,10 @@ bool AtomicFileWriter::Commit() {
   return file_.commit();
 }
 
+QString CannotWriteMessage(const QString& path) {
+  return QStringLiteral("%1 に書き込めません").arg(path);
+}
+
 bool WriteFileAtomically(const QString& path, QByteArrayView bytes) {
   AtomicFileWriter file(path);
   return file.Write(bytes) && file.Commit();

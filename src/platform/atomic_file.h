@@ -25,6 +25,9 @@ class AtomicFileWriter {
   bool ok_ = false;
 };
 
+// The message of a file that cannot be written: "<path> に書き込めません".
+QString CannotWriteMessage(const QString& path);
+
 // The whole file at once; false when it could not be written.
 bool WriteFileAtomically(const QString& path, QByteArrayView bytes);
 

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <stdexcept>
 
+#include "platform/atomic_file.h"
 #include "platform/cp932.h"
 #include "platform/paths.h"
 #include "platform/profile_file.h"
@@ -36,10 +37,6 @@ QString FindBesideSettings(const ProfileFile& ini, const QString& name) {
   if (name.isEmpty() || !QFileInfo(name).isRelative() || QFileInfo::exists(name)) return name;
   const QFileInfo beside(QFileInfo(ini.Path()).absoluteDir(), name);
   return beside.isFile() ? beside.absoluteFilePath() : name;
-}
-
-QString CannotWrite(const QString& path) {
-  return QStringLiteral("%1 に書き込めません").arg(path);
 }
 
 }  // namespace
@@ -180,11 +177,11 @@ void WriteIniFile(ProfileFile& ini, const SettingBoard& board, const MapState& s
 
   if (!unwritable.isEmpty()) {
     throw std::runtime_error(
-        (CannotWrite(ini.Path()) +
+        (CannotWriteMessage(ini.Path()) +
          QStringLiteral("\n「%1」には Shift-JIS で表せない文字があります").arg(unwritable.first()))
             .toStdString());
   }
-  if (!ini.Flush()) throw std::runtime_error(CannotWrite(ini.Path()).toStdString());
+  if (!ini.Flush()) throw std::runtime_error(CannotWriteMessage(ini.Path()).toStdString());
 }
 
 void WriteIniFile(const SettingBoard& board, const MapState& state) {
