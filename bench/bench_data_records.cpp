@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/map_state.h"
+#include "state/map_state.h"
 #include "chart/series.h"
 #include "data/data_file.h"
 #include "data/plotting.h"

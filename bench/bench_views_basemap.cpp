@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "app/map_state.h"
+#include "state/map_state.h"
 #include "chart/series.h"
 #include "views/map_views.h"
 

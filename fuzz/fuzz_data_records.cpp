@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/map_state.h"
+#include "state/map_state.h"
 #include "chart/series.h"
 #include "data/data_file.h"
 #include "data/plotting.h"

@@ -28,7 +28,7 @@
 #include "data/legend_editor.h"
 #include "data/plotting.h"
 #include "data/record_store.h"
-#include "data/tform2.h"
+#include "data/data_editor.h"
 #include "export/figure_export.h"
 #include "platform/guard.h"
 #include "platform/paths.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/map_state.h"
+#include "state/map_state.h"
 #include "platform/dialog_host.h"
 
 class QAction;

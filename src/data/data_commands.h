@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "app/map_state.h"
+#include "state/map_state.h"
 #include "data/plotting.h"
 
 namespace velna {

@@ -19,7 +19,7 @@
 #include <array>
 #include <functional>
 
-#include "app/map_state.h"
+#include "state/map_state.h"
 #include "chart/mark.h"
 
 class QCheckBox;

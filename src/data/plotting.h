@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "app/map_state.h"
+#include "state/map_state.h"
 
 namespace velna {
 

@@ -8,7 +8,7 @@
 #include <QValidator>
 #include <functional>
 
-#include "app/map_state.h"
+#include "state/map_state.h"
 #include "platform/dialog_host.h"
 
 class QCheckBox;

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "app/map_state.h"
+#include "state/map_state.h"
 
 namespace velna {
 

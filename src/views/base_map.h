@@ -10,7 +10,7 @@
 #include <QString>
 #include <string_view>
 
-#include "app/map_state.h"
+#include "state/map_state.h"
 #include "chart/mark.h"
 
 namespace velna {

@@ -3,7 +3,7 @@
 // axes get lines every 500 or 1000 m.
 #pragma once
 
-#include "app/map_state.h"
+#include "state/map_state.h"
 
 namespace velna {
 

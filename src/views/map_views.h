@@ -8,7 +8,7 @@
 #include <QString>
 #include <functional>
 
-#include "app/map_state.h"
+#include "state/map_state.h"
 
 class QAction;
 class QMenu;

@@ -9,7 +9,7 @@
 #include <QString>
 #include <vector>
 
-#include "app/map_state.h"
+#include "state/map_state.h"
 
 class QPainter;
 

@@ -9,7 +9,7 @@
 #include <Qt>
 #include <functional>
 
-#include "app/map_state.h"
+#include "state/map_state.h"
 
 class QObject;
 

@@ -28,7 +28,7 @@
 #include "chart/series.h"
 #include "data/legend_editor.h"
 #include "data/record_store.h"
-#include "data/tform2.h"
+#include "data/data_editor.h"
 #include "platform/cp932.h"
 #include "platform/paths.h"
 #include "settings/settings_board.h"

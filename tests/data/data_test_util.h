@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/map_state.h"
+#include "state/map_state.h"
 #include "chart/series.h"
 #include "data/record_store.h"
 

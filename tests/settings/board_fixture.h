@@ -11,7 +11,7 @@
 #include <map>
 #include <memory>
 
-#include "app/map_state.h"
+#include "state/map_state.h"
 #include "platform/cp932.h"
 #include "platform/dialog_host.h"
 #include "settings/settings_board.h"

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "app/map_state.h"
+#include "state/map_state.h"
 #include "chart/chart.h"
 #include "views/map_views.h"
 

@@ -1,4 +1,4 @@
-#include "data/tform2.h"
+#include "data/data_editor.h"
 
 #include <gtest/gtest.h>
 
