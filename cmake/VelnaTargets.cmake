@@ -34,8 +34,23 @@ function(velna_test name)
   cmake_parse_arguments(ARG "GUI;SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-  target_compile_definitions(${name} PRIVATE VELNA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  target_compile_definitions(${name} PRIVATE VELNA_FIXTURES="${VELNA_TEST_SOURCE_ROOT}/tests/fixtures")
   velna_target(${name})
+  if(VELNA_WINE_TESTS)
+    # Cross-built for Windows: each program runs whole under the emulator (Wine), one CTest
+    # test per program; Wine finds the Qt and mingw DLLs through WINEPATH. Wine's user
+    # folders stand in for HOME and XDG_CONFIG_HOME.
+    set(env "WINEPATH=${VELNA_WINEPATH};WINEDEBUG=-all")
+    if(ARG_GUI)
+      list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    endif()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+    if(ARG_SERIAL)
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${name})
+    endif()
+    return()
+  endif()
   set(env "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;HOME=${CMAKE_BINARY_DIR}/test-home")
   set(props ENVIRONMENT "${env}")
   if(ARG_SERIAL)
@@ -43,6 +58,7 @@ function(velna_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
+
 
 # Fuzz builds instrument our libraries for coverage (the targets add -fsanitize=fuzzer).
 if(VELNA_FUZZ)

@@ -1,9 +1,10 @@
 // Velna: three-view distribution maps of plant records in Japan.
 #include <QApplication>
 
-#include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/version.h"
+#include "platform/clipboard_formats.h"
+#include "platform/fonts.h"
 
 int main(int argc, char** argv) {
   velna::Version = velna::ReadVersion();
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Velna"));
   QApplication::setApplicationDisplayName(QStringLiteral("Velna for Windows"));
   velna::InstallFontSubstitutions();
+  velna::InstallClipboardFormats();
 
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();

@@ -24,11 +24,11 @@
 #include "chart/chart.h"
 #include "chart/series.h"
 #include "data/data_commands.h"
+#include "data/data_editor.h"
 #include "data/data_file.h"
 #include "data/legend_editor.h"
 #include "data/plotting.h"
 #include "data/record_store.h"
-#include "data/data_editor.h"
 #include "export/figure_export.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
@@ -695,7 +695,7 @@ void TForm1::dropEvent(QDropEvent* event) {
 void TForm1::DropFiles(const QMimeData& data) {
   const QList<QUrl> urls = data.urls();
   if (!OnFileDropped || urls.isEmpty() || !urls.first().isLocalFile()) return;
-  const QString path = urls.first().toLocalFile();
+  const QString path = LocalFilePath(urls.first());  // the system's own form of the name
   RunGuarded(Dialogs.Host, [this, &path] { OnFileDropped(path); });
 }
 

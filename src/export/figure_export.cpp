@@ -8,7 +8,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#if VELNA_HAVE_SVG
 #include <QSvgGenerator>
+#endif
 #include <stdexcept>
 
 #include "chart/chart.h"
@@ -124,7 +126,7 @@ QMimeData* MetafileMimeData(const QByteArray& emf, const QByteArray& svg) {
                 emf);
   mime->setData(QStringLiteral("image/x-emf"), emf);
   mime->setData(QStringLiteral("image/emf"), emf);
-  mime->setData(QStringLiteral("image/svg+xml"), svg);
+  if (!svg.isEmpty()) mime->setData(QStringLiteral("image/svg+xml"), svg);
   return mime;
 }
 
@@ -164,6 +166,10 @@ QByteArray FigureExport::RenderEmf(const FigureLayout& layout) {
 }
 
 QByteArray FigureExport::RenderSvg(const FigureLayout& layout) {
+#if !VELNA_HAVE_SVG
+  Q_UNUSED(layout);
+  return {};  // a build without the SVG writer (Windows)
+#else
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   QSvgGenerator svg;
@@ -176,6 +182,7 @@ QByteArray FigureExport::RenderSvg(const FigureLayout& layout) {
     Draw(painter, layout);
   }
   return buffer.data();
+#endif
 }
 
 // Draws the figure into a metafile and sends it to the clipboard (with its SVG) or to a file.
@@ -255,12 +262,14 @@ void FigureExport::CopyViewEmf(Chart* chart) {
   render(device);
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
+#if VELNA_HAVE_SVG
   QSvgGenerator svg;
   svg.setOutputDevice(&buffer);
   svg.setSize(layout.Size);
   svg.setViewBox(QRect(QPoint(0, 0), layout.Size));
   svg.setResolution(EmfDevice::Dpi);
   render(svg);
+#endif
   QGuiApplication::clipboard()->setMimeData(MetafileMimeData(device.Bytes(), buffer.data()));
 }
 
@@ -297,6 +306,9 @@ FigureLayout FigureExport::CurrentLayout() const {
 void FigureExport::SaveFigureSvg(const QString& path) {
   const FigureLayout layout = CurrentLayout();
   if (layout.Parts.empty()) return;
+#if !VELNA_HAVE_SVG
+  throw std::runtime_error("この版では SVG 形式で保存できません");
+#endif
   LegendKeeper keeper(state_, true);
   WriteFigure(path, RenderSvg(layout));
 }

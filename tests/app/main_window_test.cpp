@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,10 +29,10 @@
 #include <cstdlib>
 
 #include "app/about_box.h"
-#include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/version.h"
 #include "chart/series.h"
+#include "platform/fonts.h"
 #include "platform/paths.h"
 #include "platform/profile_file.h"
 #include "settings/settings_board.h"
@@ -183,10 +184,18 @@ TEST_F(MainWindowTest, QuitWithAnUnwritableSettingsFileKeepsTheWindowOpen) {
   // A file that cannot be replaced stays whole.
   const QByteArray old = "[Map]\r\nGX1=135.00\r\n";
   WriteFile(home, old);
+#ifdef Q_OS_WIN
+  // Windows does not replace a file that carries the read-only attribute.
+  const QString lock = "attrib +r \"" + QDir::toNativeSeparators(home) + "\"";
+  const QString unlock = "attrib -r \"" + QDir::toNativeSeparators(home) + "\"";
+  if (std::system(lock.toLocal8Bit().constData()) != 0) GTEST_SKIP() << "attrib not available";
+#else
   const bool root = ::geteuid() == 0;
   if (!root) GTEST_SKIP() << "locking a single file needs chattr";
   const QString lock = "chattr +i '" + home + "'";
+  const QString unlock = "chattr -i '" + home + "'";
   if (std::system(lock.toLocal8Bit().constData()) != 0) GTEST_SKIP() << "chattr not available";
+#endif
   {
     TForm1 form({}, &host);
     form.show();
@@ -195,7 +204,6 @@ TEST_F(MainWindowTest, QuitWithAnUnwritableSettingsFileKeepsTheWindowOpen) {
     EXPECT_EQ(host.Errors.size(), 2);
     EXPECT_TRUE(form.isVisible());
   }
-  const QString unlock = "chattr -i '" + home + "'";
   EXPECT_EQ(std::system(unlock.toLocal8Bit().constData()), 0);
   EXPECT_EQ(ReadAll(home), old);
 }
@@ -391,10 +399,27 @@ TEST_F(MainWindowTest, DroppedFileReachesTheHandlerWhole) {
   const QString first = dir.filePath("my data.grd");
   mime.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(dir.filePath("second.grd"))});
   form.DropFiles(mime);
-  EXPECT_EQ(got, QStringList({first}));
+  EXPECT_EQ(got, QStringList({NativePath(first)}));
   EXPECT_TRUE(form.acceptDrops());
 }
 
+#ifdef Q_OS_WIN
+TEST(FontsTest, WindowsFacesAreTheSystemsOwn) {
+  InstallFontSubstitutions();
+  const char* const faces[] = {"ＭＳ ゴシック", "ＭＳ 明朝", "ＭＳ Ｐゴシック", "ＭＳ Ｐ明朝"};
+  for (const char* face : faces) {
+    SCOPED_TRACE(face);
+    EXPECT_TRUE(QFont::substitutes(QString::fromUtf8(face)).isEmpty());
+  }
+  const QString gothic = QString::fromUtf8(faces[0]);
+  if (!QFontDatabase::families().contains(gothic) &&
+      !QFontDatabase::families().contains(QStringLiteral("MS Gothic")))
+    GTEST_SKIP() << "the MS faces are not installed here (Wine has none); the check that "
+                    "the named face is drawn needs a Windows with its Japanese fonts";
+  EXPECT_TRUE(QFontInfo(QFont(gothic)).family().contains(QStringLiteral("Gothic")) ||
+              QFontInfo(QFont(gothic)).family() == gothic);
+}
+#else
 TEST(FontsTest, WindowsFacesMapToTheInstalledJapaneseFonts) {
   InstallFontSubstitutions();
   const std::pair<const char*, const char*> faces[] = {{"ＭＳ ゴシック", "IPAGothic"},
@@ -409,6 +434,7 @@ TEST(FontsTest, WindowsFacesMapToTheInstalledJapaneseFonts) {
     EXPECT_EQ(QFontInfo(QFont(QString::fromUtf8(windows))).family(), QString::fromLatin1(ipa));
   }
 }
+#endif
 
 }  // namespace
 }  // namespace velna

@@ -249,6 +249,10 @@ TEST_F(FigureExportTest, MaskedGridLinesAndLabelsOfTheMap) {
 }
 
 TEST_F(FigureExportTest, AnIndependentReaderOpensTheFigure) {
+#ifdef Q_OS_WIN
+  GTEST_SKIP() << "the independent reader emf2svg-conv is a Linux program; the Windows "
+                  "system's own reader is checked by the clipboard tests of platform";
+#endif
   Figure f(3);
   const QString emf = Path("figure.emf"), svg = Path("figure.svg");
   f.exporter->Save3DChart(emf);
@@ -358,9 +362,16 @@ TEST_F(FigureExportTest, AFailedWriteReportsTheFileAndKeepsTheOldOne) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(old);
   }
+#ifdef Q_OS_WIN
+  // Windows does not replace a file that carries the read-only attribute.
+  const QString native = QDir::toNativeSeparators(locked);
+  const QString lock = "attrib +r \"" + native + "\"";
+  const QString unlock = "attrib -r \"" + native + "\"";
+#else
   const bool root = ::geteuid() == 0;
   const QString lock = root ? "chattr +i '" + locked + "'" : "chmod 555 '" + dir.path() + "'";
   const QString unlock = root ? "chattr -i '" + locked + "'" : "chmod 755 '" + dir.path() + "'";
+#endif
   if (std::system(lock.toLocal8Bit().constData()) != 0) GTEST_SKIP() << "cannot lock a file here";
   try {
     f.exporter->SaveHChart(locked);
@@ -385,6 +396,10 @@ TEST_F(FigureExportTest, ClipboardCopiesOfTheFigureAndOfOneView) {
       EXPECT_EQ(mime->data(format), emf) << format.toStdString();
     testing::ExpectWellFormed(emf);
     EXPECT_EQ(EmfReader(emf).Bounds().size(), size);
+#if !VELNA_HAVE_SVG
+    EXPECT_FALSE(mime->hasFormat(QStringLiteral("image/svg+xml")));  // no SVG writer here
+    return;
+#endif
     const QByteArray svg = mime->data(QStringLiteral("image/svg+xml"));
     EXPECT_TRUE(svg.contains("<svg"));
     EXPECT_TRUE(
@@ -434,10 +449,16 @@ TEST_F(FigureExportTest, ClipboardCopiesOfTheFigureAndOfOneView) {
 TEST_F(FigureExportTest, SvgPdfAndPngOfTheWholeFigure) {
   Figure f(3);
   f.state.AspectRatio = 0.8;
+#if VELNA_HAVE_SVG
   f.exporter->SaveFigureSvg(Path("f.svg"));
+  EXPECT_TRUE(ReadAll(Path("f.svg")).contains("<svg"));
+#else
+  // A build without the SVG writer says so instead of writing nothing.
+  EXPECT_THROW(f.exporter->SaveFigureSvg(Path("f.svg")), std::runtime_error);
+  EXPECT_FALSE(QFile::exists(Path("f.svg")));
+#endif
   f.exporter->SaveFigurePdf(Path("f.pdf"));
   f.exporter->SaveFigurePng(Path("f.png"));
-  EXPECT_TRUE(ReadAll(Path("f.svg")).contains("<svg"));
   EXPECT_TRUE(ReadAll(Path("f.pdf")).startsWith("%PDF"));
   QImage png(Path("f.png"));
   EXPECT_EQ(png.size(), QSize(1500, 1260));

@@ -284,9 +284,16 @@ TEST_F(SettingsFileTest, UnwritableFileGivesTheMessageAndKeepsTheOldFile) {
   // A file that cannot be replaced: its old text stays whole.
   const QByteArray old = "[Map]\r\nGX1=135.00\r\n";
   const QString locked = WriteFile("locked.ini", old);
+#ifdef Q_OS_WIN
+  // Windows does not replace a file that carries the read-only attribute.
+  const QString native = QDir::toNativeSeparators(locked);
+  const QString lock = "attrib +r \"" + native + "\"";
+  const QString unlock = "attrib -r \"" + native + "\"";
+#else
   const bool root = ::geteuid() == 0;
   const QString lock = root ? "chattr +i '" + locked + "'" : "chmod 555 '" + dir.path() + "'";
   const QString unlock = root ? "chattr -i '" + locked + "'" : "chmod 755 '" + dir.path() + "'";
+#endif
   if (std::system(lock.toLocal8Bit().constData()) != 0) GTEST_SKIP() << "cannot lock a file here";
   state.IniFileName = locked;
   EXPECT_THROW(WriteIniFile(*board, state), std::runtime_error);
