@@ -248,6 +248,22 @@ TEST_F(FigureExportTest, MaskedGridLinesAndLabelsOfTheMap) {
   EXPECT_TRUE(faces.contains(QStringLiteral("ＭＳ ゴシック")));
 }
 
+// The example's three-view figure. With VELNA_KEEP_FIGURE naming a folder it is kept there,
+// so the metafiles of two builds (Linux and Windows) can be compared byte for byte.
+TEST_F(FigureExportTest, TheExampleFigureIsWellFormedAndCanBeKept) {
+  Figure f(3);
+  const QString path = Path("example-3D.emf");
+  f.exporter->Save3DChart(path);
+  const QByteArray emf = ReadAll(path);
+  testing::ExpectWellFormed(emf);
+  EXPECT_EQ(EmfReader(emf).Bounds().size(), LayoutForViewSet(3, f.state.AspectRatio, 1).Size);
+  const QString keep = qEnvironmentVariable("VELNA_KEEP_FIGURE");
+  if (keep.isEmpty()) return;
+  const QString kept = QDir(keep).filePath(QStringLiteral("example-3D.emf"));
+  QFile::remove(kept);
+  EXPECT_TRUE(QFile::copy(path, kept)) << kept.toStdString();
+}
+
 TEST_F(FigureExportTest, AnIndependentReaderOpensTheFigure) {
 #ifdef Q_OS_WIN
   GTEST_SKIP() << "the independent reader emf2svg-conv is a Linux program; the Windows "
