@@ -55,7 +55,8 @@ build_qt() {
   rm -rf "$qt_build" "$qt_prefix"
   local start
   start=$(seconds)
-  # Tablet support is off: Debian's free source archive has no wintab.h.
+  # Tablet support is off: Debian's free source archive has no wintab.h. Without OpenGL
+  # the run-time choice of an OpenGL library (dynamicgl) must be off too.
   cmake -S "$qtbase" -B "$qt_build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release \
@@ -64,7 +65,8 @@ build_qt() {
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_QMAKE_TARGET_MKSPEC=win32-g++ \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-    -DFEATURE_opengl=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_tabletevent=OFF
+    -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF \
+    -DFEATURE_tabletevent=OFF
   cmake --build "$qt_build" -j "$jobs"
   cmake --install "$qt_build"
   echo "$(($(seconds) - start))" >"$qt_prefix/.velna-build-seconds"

@@ -327,7 +327,7 @@ void TForm1::FormCreate() {
   if (!arguments_.isEmpty() &&
       ExtractFileExt(arguments_.first()).toUpper() == QStringLiteral(".INI")) {
     // A name given on the command line is taken from the folder the program was started in.
-    State.IniFileName = QFileInfo(arguments_.first()).absoluteFilePath();
+    State.IniFileName = NativePath(QFileInfo(arguments_.first()).absoluteFilePath());
   }
   // 7.-9.
   InitializeVariables();

@@ -36,7 +36,7 @@ QString ReadText(const ProfileFile& ini, QByteArrayView section, QByteArrayView 
 QString FindBesideSettings(const ProfileFile& ini, const QString& name) {
   if (name.isEmpty() || !QFileInfo(name).isRelative() || QFileInfo::exists(name)) return name;
   const QFileInfo beside(QFileInfo(ini.Path()).absoluteDir(), name);
-  return beside.isFile() ? beside.absoluteFilePath() : name;
+  return beside.isFile() ? NativePath(beside.absoluteFilePath()) : name;
 }
 
 }  // namespace

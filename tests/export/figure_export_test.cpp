@@ -157,6 +157,12 @@ TEST(FigureLayouts, ProposedNames) {
   EXPECT_EQ(ProposedFigureName(QStringLiteral("/data/Abies.grd"), 0), QStringLiteral("Abies"));
   EXPECT_EQ(ProposedFigureName(QString(), 3), QStringLiteral("-3D.emf"));
   EXPECT_EQ(ProposedFigureName(QStringLiteral("/d.x/a.b.grd"), 1), QStringLiteral("a.b-H.emf"));
+#ifdef Q_OS_WIN
+  // A data file named the Windows way, as settings files from Windows carry it.
+  EXPECT_EQ(ProposedFigureName(QStringLiteral("C:\\data\\Abies.grd"), 3),
+            QStringLiteral("Abies-3D.emf"));
+  EXPECT_EQ(ProposedFigureName(QStringLiteral("D:Abies.grd"), 1), QStringLiteral("Abies-H.emf"));
+#endif
 }
 
 class FigureExportTest : public ::testing::Test {
