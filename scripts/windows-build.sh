@@ -90,6 +90,7 @@ echo "Qt for Windows: $qt_prefix"
 tests=ON
 [ "$mode" = notests ] && tests=OFF
 wine_bin=$(command -v wine || command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver_bin=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 export WINEPREFIX=${WINEPREFIX:-$cache/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 start=$(seconds)
@@ -103,13 +104,30 @@ velna_seconds=$(($(seconds) - start))
 echo "Velna for Windows built in $velna_seconds s"
 
 # --- The tests under Wine, on a virtual display -------------------------------------------
+# The Wine prefix stands in for a Japanese Windows: Wine has no MS faces, so the faces the
+# views name are replaced by their metric twins, the IPA fonts of the Linux system.
+prepare_wine_prefix() {
+  [ -f "$WINEPREFIX/.velna-fonts" ] && return 0
+  echo "Making the Wine prefix $WINEPREFIX"
+  # No .NET or browser engine installers: the tests need neither.
+  WINEDLLOVERRIDES="mscoree,mshtml=" "$wine_bin" wineboot --init >/dev/null 2>&1 || true
+  local reg=$WINEPREFIX/velna-fonts.reg
+  {
+    printf '\xFF\xFE'
+    printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+      '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
+      '"ＭＳ ゴシック"="IPAGothic"' '"ＭＳ 明朝"="IPAMincho"' \
+      '"ＭＳ Ｐゴシック"="IPAPGothic"' '"ＭＳ Ｐ明朝"="IPAPMincho"' \
+      '"MS Gothic"="IPAGothic"' '"MS Mincho"="IPAMincho"' \
+      '"MS PGothic"="IPAPGothic"' '"MS PMincho"="IPAPMincho"' '' | iconv -f UTF-8 -t UTF-16LE
+  } >"$reg"
+  "$wine_bin" regedit /S "$(winepath_of "$reg")" >/dev/null 2>&1
+  "$wineserver_bin" -w || true
+  touch "$WINEPREFIX/.velna-fonts"
+}
+winepath_of() { echo "Z:${1//\//\\}"; }
 if [ "$tests" = ON ]; then
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "Making the Wine prefix $WINEPREFIX"
-    # No .NET or browser engine installers: the tests need neither.
-    WINEDLLOVERRIDES="mscoree,mshtml=" "$wine_bin" wineboot --init >/dev/null 2>&1 || true
-    wineserver -w 2>/dev/null || /usr/lib/wine/wineserver -w || true
-  fi
+  prepare_wine_prefix
   start=$(seconds)
   xvfb-run -a -s '-screen 0 1280x1024x24' \
     ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
