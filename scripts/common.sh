@@ -5,7 +5,7 @@ velna_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Packages to build the program and run it.
 VELNA_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho)
+  fonts-ipafont-gothic fonts-ipafont-mincho locales)
 # Further packages the tests, benchmarks and fuzz targets need.
 VELNA_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev emf2svg)
 # Packages tools/make-basemap.sh needs to make the bundled base map again (not needed to build).
@@ -42,4 +42,5 @@ velna_build() {
 }
 # Packages scripts/windows-build.sh needs to cross-build for Windows and test under Wine.
 VELNA_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
-  wine64 dpkg-dev cmake ninja-build qt6-base-dev qt6-base-dev-tools libgtest-dev xvfb xauth zip)
+  wine64 dpkg-dev cmake ninja-build qt6-base-dev qt6-base-dev-tools libgtest-dev xvfb xauth zip
+  fonts-ipafont-gothic fonts-ipafont-mincho locales)

@@ -138,8 +138,11 @@ fi
 stage=$build_dir/velna-windows-x64
 rm -rf "$stage" "$build_dir/velna-windows-x64.zip"
 mkdir -p "$stage"/platforms "$stage"/styles "$stage"/imageformats
-cp "$build_dir/src/app/velna.exe" "$stage/"
-"$triple-strip" "$stage/velna.exe"
+# Qt puts the programs of a Windows build at the top of the build folder.
+for exe in velna.exe velna-cli.exe; do
+  cp "$(find "$build_dir" -maxdepth 3 -name "$exe" -not -path "*/velna-windows-x64/*" | head -n1)" "$stage/"
+done
+"$triple-strip" "$stage/velna.exe" "$stage/velna-cli.exe"
 for dll in Qt6Core Qt6Gui Qt6Widgets; do cp "$qt_prefix/bin/$dll.dll" "$stage/"; done
 cp "$qt_prefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt_prefix/plugins/styles/"*.dll "$stage/styles/" 2>/dev/null || true

@@ -4,6 +4,7 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+// shellapi.h needs windows.h first.
 #include <shellapi.h>
 #endif
 

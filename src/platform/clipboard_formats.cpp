@@ -1,5 +1,7 @@
 #include "platform/clipboard_formats.h"
 
+#include <QtGlobal>  // Q_OS_WIN
+
 #ifdef Q_OS_WIN
 
 #include <QtGui/private/qguiapplication_p.h>
@@ -87,15 +89,16 @@ class EnhMetafileMime final : public QNativeInterface::Private::QWindowsMime {
 
 }  // namespace
 
-void InstallClipboardFormats() {
+bool InstallClipboardFormats() {
   using QNativeInterface::Private::QWindowsApplication;
   static bool installed = false;
-  if (installed) return;
+  if (installed) return true;
   auto* app = qGuiApp ? qGuiApp->nativeInterface<QWindowsApplication>() : nullptr;
-  if (!app) return;  // another platform plugin (offscreen): its clipboard is Qt's own
+  if (!app) return false;  // another platform plugin (offscreen): its clipboard is Qt's own
   static EnhMetafileMime converter;  // lives as long as the program: Qt keeps a pointer
   app->registerMime(&converter);
   installed = true;
+  return true;
 }
 
 }  // namespace velna
@@ -104,7 +107,9 @@ void InstallClipboardFormats() {
 
 namespace velna {
 
-void InstallClipboardFormats() {}
+bool InstallClipboardFormats() {
+  return false;
+}
 
 }  // namespace velna
 

@@ -97,7 +97,7 @@ TEST_F(MainWindowTest, SettingsFileNamedOnTheCommandLineIsReadButQuittingWritesB
   const QString named = WriteFile(dir.filePath("x.Ini"), text);
   TForm1 form({named}, &host);
   form.show();
-  EXPECT_EQ(form.State.IniFileName, named);
+  EXPECT_EQ(form.State.IniFileName, NativePath(named));
   EXPECT_EQ(form.Board->EditGX1->text(), "131.00");
   form.MenuQuit->trigger();
   EXPECT_TRUE(host.Errors.isEmpty()) << host.Errors.join("\n").toStdString();
@@ -113,7 +113,8 @@ TEST_F(MainWindowTest, RelativeSettingsNameIsTakenFromTheStartingFolder) {
   QDir::setCurrent(dir.path());
   TForm1 form({"rel.INI"}, &host);
   QDir::setCurrent(old);
-  EXPECT_EQ(form.State.IniFileName, QFileInfo(dir.filePath("rel.INI")).absoluteFilePath());
+  EXPECT_EQ(form.State.IniFileName,
+            NativePath(QFileInfo(dir.filePath("rel.INI")).absoluteFilePath()));
   EXPECT_EQ(form.Board->EditGX2->text(), "140.00");
 }
 

@@ -126,6 +126,13 @@ TEST_F(CommandLineRunTest, WritesEachFormatOfTheThreeViewFigure) {
   for (const char* ext : {"emf", "pdf", "svg", "png"}) {
     const QString figure = Path(QStringLiteral("fig.") + QLatin1String(ext));
     const ProgramRun run = Velna({"--export", figure, Path("Velna.ini")});
+    if (!VELNA_HAVE_SVG && QLatin1String(ext) == QLatin1String("svg")) {
+      // A build without the SVG writer (Windows) says so and writes nothing.
+      EXPECT_NE(run.Status, 0);
+      EXPECT_TRUE(run.Stderr.contains(QStringLiteral("SVG"))) << run.Stderr.toStdString();
+      EXPECT_FALSE(QFile::exists(figure));
+      continue;
+    }
     ASSERT_EQ(run.Status, 0) << ext << ": " << run.Stderr.toStdString();
     EXPECT_TRUE(run.Stderr.isEmpty()) << run.Stderr.toStdString();
     const QByteArray bytes = ReadAll(figure);

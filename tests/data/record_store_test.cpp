@@ -1,7 +1,9 @@
 #include "data/record_store.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <QDir>
 #include <csignal>
@@ -79,6 +81,9 @@ TEST(RecordStore, SaveIntoMissingFolderNamesTheFile) {
 // A write that fails half-way (here: the file-size limit, which holds even for root) leaves
 // the old file as it was.
 TEST(RecordStore, FailedSaveLeavesTheOldFileWhole) {
+#ifdef Q_OS_WIN
+  GTEST_SKIP() << "Windows has no per-process file size limit to stand in for a full disk";
+#else
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("data.grd"));
   const QByteArray old("Herbarium\r\n53394512\r\n");
@@ -106,11 +111,15 @@ TEST(RecordStore, FailedSaveLeavesTheOldFileWhole) {
   EXPECT_TRUE(threw);
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("data.grd")});
+#endif
 }
 
 // A small data file goes out through the write buffer in one piece at the end; a disk that
 // fills up then must still be reported, not committed as a cut-off file over the old one.
 TEST(RecordStore, SmallSaveThatRunsOutOfRoomIsReported) {
+#ifdef Q_OS_WIN
+  GTEST_SKIP() << "Windows has no per-process file size limit to stand in for a full disk";
+#else
   struct Case {
     qsizetype limit;  // the most bytes a file may grow to
     int lines;
@@ -147,6 +156,7 @@ TEST(RecordStore, SmallSaveThatRunsOutOfRoomIsReported) {
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("data.grd")});
   }
+#endif
 }
 
 }  // namespace

@@ -356,7 +356,7 @@ TEST_F(FigureExportTest, ThreeViewExportKeepsTheScreensLegendPosition) {
   // Also through the clipboard (metafile and SVG both drawn), and when the drawing fails.
   order.clear();
   f.exporter->Save3DChart(QStringLiteral("emf"));
-  EXPECT_EQ(order.size(), 8u);
+  EXPECT_EQ(order.size(), VELNA_HAVE_SVG ? 8u : 4u);
   EXPECT_EQ(f.state.LegendX, 123);
   f.views->Chart0->OnAfterDraw = [](QPainter&) { throw std::runtime_error("overlay failed"); };
   EXPECT_THROW(f.exporter->Save3DChart(Path("failed.emf")), std::runtime_error);

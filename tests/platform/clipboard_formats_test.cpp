@@ -48,7 +48,7 @@ TEST(ClipboardFormatsTest, MetafileIsOfferedAsTheSystemsOwnFormat) {
   if (QGuiApplication::platformName() != QStringLiteral("windows"))
     GTEST_SKIP() << "needs the windows platform plugin, not "
                  << qPrintable(QGuiApplication::platformName());
-  InstallClipboardFormats();
+  ASSERT_TRUE(InstallClipboardFormats());
   const QByteArray emf = SystemMetafile();
   ASSERT_GT(emf.size(), 100);
 
@@ -69,7 +69,7 @@ TEST(ClipboardFormatsTest, MetafileIsOfferedAsTheSystemsOwnFormat) {
 TEST(ClipboardFormatsTest, AMetafileFromAnotherProgramReadsAsEmfBytes) {
   if (QGuiApplication::platformName() != QStringLiteral("windows"))
     GTEST_SKIP() << "needs the windows platform plugin";
-  InstallClipboardFormats();
+  ASSERT_TRUE(InstallClipboardFormats());
   const QByteArray emf = SystemMetafile();
   ASSERT_FALSE(emf.isEmpty());
   ASSERT_TRUE(OpenClipboard(nullptr));
@@ -85,7 +85,7 @@ TEST(ClipboardFormatsTest, AMetafileFromAnotherProgramReadsAsEmfBytes) {
 #else
 
 TEST(ClipboardFormatsTest, MetafileIsOfferedAsTheSystemsOwnFormat) {
-  InstallClipboardFormats();  // nothing to install
+  EXPECT_FALSE(InstallClipboardFormats());  // nothing to install
   GTEST_SKIP() << "the system metafile clipboard format exists only on Windows; here the "
                   "metafile travels by its MIME names (see the export tests)";
 }

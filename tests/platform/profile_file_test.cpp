@@ -8,7 +8,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#ifndef Q_OS_WIN
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -277,6 +277,9 @@ TEST_F(ProfileFileTest, ProtectedFilesAreNotReplaced) {
   EXPECT_EQ(Read(readOnly), kFixture);
 
   // A file that cannot be read reads as empty, and is not written over with nothing else.
+#ifdef Q_OS_WIN
+  GTEST_SKIP() << "Windows has no attribute that makes a file unreadable to its owner";
+#endif
   const QString writeOnly = Write(kFixture, QStringLiteral("wo.ini"));
   QFile::setPermissions(writeOnly, QFile::WriteOwner);
   ProfileFile ini(writeOnly);

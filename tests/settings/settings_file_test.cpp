@@ -12,6 +12,7 @@
 #include "board_fixture.h"
 #include "platform/convert.h"
 #include "platform/guard.h"
+#include "platform/paths.h"
 #include "platform/profile_file.h"
 #include "settings/settings_file.h"
 
@@ -137,7 +138,7 @@ TEST_F(SettingsFileTest, BareFileNamesAreFoundBesideTheSettingsFile) {
       WriteFile("example/Velna.ini", "[DataFile]\r\nMapFile=japan.mdt\r\nGrdFile=sample.grd\r\n");
   ReadIniFile(*board, state);
   EXPECT_EQ(board->EditMapFile->text(),
-            QFileInfo(dir.filePath("example/japan.mdt")).absoluteFilePath());
+            NativePath(QFileInfo(dir.filePath("example/japan.mdt")).absoluteFilePath()));
   EXPECT_EQ(state.MapFileName, board->EditMapFile->text());
   EXPECT_EQ(board->EditGrdFile->text(), "sample.grd");
   // Missing in both places: the field is emptied as usual.
