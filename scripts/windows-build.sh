@@ -142,14 +142,17 @@ mkdir -p "$stage"/platforms "$stage"/styles "$stage"/imageformats
 for exe in velna.exe velna-cli.exe; do
   cp "$(find "$build_dir" -maxdepth 3 -name "$exe" -not -path "*/velna-windows-x64/*" | head -n1)" "$stage/"
 done
-"$triple-strip" "$stage/velna.exe" "$stage/velna-cli.exe"
 for dll in Qt6Core Qt6Gui Qt6Widgets; do cp "$qt_prefix/bin/$dll.dll" "$stage/"; done
-cp "$qt_prefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
+# qwindows for the window, qminimal for the command line (velna --export) without one.
+cp "$qt_prefix/plugins/platforms/qwindows.dll" "$qt_prefix/plugins/platforms/qminimal.dll" \
+  "$stage/platforms/"
 cp "$qt_prefix/plugins/styles/"*.dll "$stage/styles/" 2>/dev/null || true
 cp "$qt_prefix/plugins/imageformats/"*.dll "$stage/imageformats/" 2>/dev/null || true
 for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
   cp "$("$triple-g++-posix" -print-file-name=$dll)" "$stage/"
 done
+# Debugging symbols stay in the build folder: the zip carries stripped copies.
+find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec "$triple-strip" --strip-unneeded {} +
 cp -r "$velna_root/help" "$stage/help"
 mkdir -p "$stage/examples"
 cp "$velna_root/examples/Velna.ini" "$velna_root/examples/japan.mdt" \

@@ -20,6 +20,7 @@
 #include "data/plotting.h"
 #include "data/record_store.h"
 #include "export/figure_export.h"
+#include "platform/arguments.h"
 #include "platform/atomic_file.h"
 #include "platform/dialog_host.h"
 #include "platform/guard.h"
@@ -368,7 +369,7 @@ QString CommandLineHelp() {
 }
 
 void OffscreenForCommandLine() {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  UseHeadlessPlatform();
   qInstallMessageHandler(QuietQtMessages);
 }
 

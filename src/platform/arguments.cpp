@@ -1,5 +1,6 @@
 #include "platform/arguments.h"
 
+#include <QByteArray>
 #include <cstdio>
 
 #ifdef Q_OS_WIN
@@ -25,6 +26,14 @@ QStringList ProgramArguments(int argc, char** argv) {
 #endif
   for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
   return arguments;
+}
+
+void UseHeadlessPlatform() {
+#ifdef Q_OS_WIN
+  qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
+#else
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
 }
 
 void AttachToConsole() {

@@ -1,4 +1,4 @@
-// The program's own arguments and console, the way the system hands them over.
+// The program's own arguments, console and window platform, the way the system has them.
 #pragma once
 
 #include <QStringList>
@@ -14,5 +14,10 @@ QStringList ProgramArguments(int argc, char** argv);
 // nowhere unless it joins the prompt's console. Does that there (when stdout/stderr are not
 // already redirected); nothing elsewhere.
 void AttachToConsole();
+
+// Chooses Qt's platform for work without a window, before the application object exists.
+// On Linux the offscreen platform; on Windows the minimal one with the system's fonts (the
+// offscreen platform there knows no font at all, so a figure would lose its text).
+void UseHeadlessPlatform();
 
 }  // namespace velna
