@@ -33,6 +33,20 @@ auto Guarded(DialogHost& host, Handler handler) {
   return [&host, handler = std::move(handler)]() { RunGuarded(host, handler); };
 }
 
+// Runs a function when the scope is left, however it is left (the ad-hoc guard structs'
+// one form): ScopeExit restore([&] { ... });
+template <class Exit>
+class ScopeExit {
+ public:
+  explicit ScopeExit(Exit exit) : exit_(std::move(exit)) {}
+  ~ScopeExit() { exit_(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+
+ private:
+  Exit exit_;
+};
+
 // The busy cursor for the length of a scope, restored however the scope is left. Without a
 // GUI application (command-line use) there is no cursor to set.
 class BusyCursorScope {
