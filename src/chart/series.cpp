@@ -13,12 +13,14 @@ void Reserve(std::vector<T>& v) {
 }  // namespace
 
 void Series::Clear() {
+  ++revision_;
   x_.clear();
   y_.clear();
   colour_.clear();
 }
 
 void Series::Add(double x, double y, Colour colour) {
+  ++revision_;
   Reserve(x_);
   Reserve(y_);
   Reserve(colour_);

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "chart/axis.h"
@@ -33,8 +34,13 @@ class Series {
 
   void Clear();
 
+  // Changes whenever points are added or removed (the screen's cached picture of the map
+  // lines is kept while it stays the same).
+  std::uint64_t Revision() const { return revision_; }
+
  protected:
   void Add(double x, double y, Colour colour);
+  std::uint64_t revision_ = 0;
   std::vector<double> x_;
   std::vector<double> y_;
   std::vector<Colour> colour_;

@@ -267,9 +267,9 @@ TEST(ThreeViewLabels, DrawnWhereTheViewsShowNoAxisLabels) {
 
   // The longitudes hang below the profile's own rectangle (over the top of the map, in the
   // figure): drawn into a taller image so they are not cut off.
-  const QImage we =
-      DrawInto(*v.Chart2, v.Chart2->size() + QSize(0, 40), QRect(QPoint(0, 0), v.Chart2->size()));
-  Chart& c2 = *v.Chart2;
+  ChartMapping c2;
+  const QImage we = DrawInto(*v.Chart2, v.Chart2->size() + QSize(0, 40),
+                             QRect(QPoint(0, 0), v.Chart2->size()), &c2);
   const int column = c2.CalcXPosValue(128) - 36;
   EXPECT_GT(aqua(we, QRect(column, c2.CalcYPosValue(3000) - 8, 34, 15)), 5);
   EXPECT_GT(aqua(we, QRect(column, c2.CalcYPosValue(0) - 8, 34, 15)), 3);  // "   0"
