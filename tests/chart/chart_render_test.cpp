@@ -7,7 +7,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QSvgGenerator>
+#include <climits>
+#include <functional>
 #include <set>
 
 #include "chart/axis_math.h"
@@ -308,6 +311,108 @@ TEST(PointSeries, MarksAndGridOnImagesEqualThePaintersOwnDrawing) {
   const Series& cross = *chart.AllSeries()[4];
   int x = chart.CalcXPosValue(cross.X(1)), y = chart.CalcYPosValue(cross.Y(1));
   EXPECT_EQ(At(direct, x, y), kRed);
+}
+
+// Points of one series that fall on the same pixel: the picture is that of drawing every
+// point in order, mark over mark (the later of two overlapping marks on top, also where an
+// earlier point comes back at a position), pixel for pixel and so byte for byte as PNG.
+TEST(PointSeries, MarksAtTheSamePixelDrawOnceAndThePictureStaysTheSame) {
+  for (PointerStyle style : {PointerStyle::Rectangle, PointerStyle::Triangle, PointerStyle::Circle,
+                             PointerStyle::Star, PointerStyle::Diamond}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    DrawnChart chart;
+    Plain(chart);
+    chart.BottomAxis.Minimum = chart.LeftAxis.Minimum = 0;
+    chart.BottomAxis.Maximum = chart.LeftAxis.Maximum = 100;
+    PointSeries* s = chart.AddPointSeries(QStringLiteral("s"));
+    s->Style = style;
+    s->HorizSize = 4;
+    s->FillColor = kBlue;
+    s->RimColor = 0x202020;
+    // A and B overlap; A comes back after B, so A must end on top. C repeats in place with
+    // another point colour (the line-only shapes take the last one). D is cut by the clip.
+    const double a[2] = {50, 50}, b[2] = {51, 51.5}, c[2] = {20, 70}, d[2] = {0.5, 99.5};
+    for (int k = 0; k < 3; ++k) s->AddXY(a[0], a[1], kRed);
+    s->AddXY(b[0], b[1], kGreen);
+    s->AddXY(a[0], a[1], kRed);
+    s->AddXY(c[0], c[1], kGreen);
+    s->AddXY(c[0] + 0.1, c[1] + 0.1, kRed);  // the same pixel at this scale
+    for (int k = 0; k < 5; ++k) s->AddXY(d[0], d[1], kRed);
+    const QImage drawn = Render(chart, {220, 200});
+
+    // Every point drawn one by one by DrawMark over the chart without the series.
+    s->Active = false;
+    QImage reference = Render(chart, {220, 200});
+    s->Active = true;
+    {
+      QPainter painter(&reference);
+      painter.setClipRect(chart.PlotRect());
+      painter.setBrush(ToQColor(s->FillColor));
+      for (std::size_t i = 0; i < s->Count(); ++i) {
+        painter.setPen(QPen(ToQColor(IsLineOnly(style) ? s->PointColor(i) : s->RimColor), 1));
+        DrawMark(painter, style, chart.CalcXPosValue(s->X(i)), chart.CalcYPosValue(s->Y(i)), 4);
+      }
+    }
+    ASSERT_EQ(drawn, reference);
+    QByteArray drawnPng, referencePng;
+    QBuffer one(&drawnPng), two(&referencePng);
+    ASSERT_TRUE(drawn.save(&one, "PNG"));
+    ASSERT_TRUE(reference.save(&two, "PNG"));
+    EXPECT_EQ(drawnPng, referencePng);
+  }
+}
+
+// On vector surfaces a repeated position costs nothing either: the recorded picture of fifty
+// points at one place is that of one point.
+TEST(PointSeries, VectorSurfacesGetOneMarkPerPosition) {
+  auto recorded = [](int repeats) {
+    DrawnChart chart;
+    Plain(chart);
+    PointSeries* s = chart.AddPointSeries(QStringLiteral("s"));
+    s->Style = PointerStyle::Triangle;
+    for (int k = 0; k < repeats; ++k) s->AddXY(0.5, 0.5, kRed);
+    s->AddXY(0.25, 0.25, kRed);
+    QPicture picture;
+    {
+      QPainter painter(&picture);
+      chart.Draw(painter, QRect(0, 0, 200, 200));
+    }
+    return picture.size();
+  };
+  EXPECT_EQ(recorded(50), recorded(1));
+  EXPECT_GT(recorded(1), recorded(0));
+}
+
+// Sizes from files: a mark half-size or line width far out of range is brought into the
+// drawable range before any arithmetic (no overflow, no endless drawing).
+TEST(PointSeries, SizesAndWidthsOutOfRangeAreClamped) {
+  EXPECT_EQ(ClampMarkSize(INT_MAX), MaxMarkSize);
+  EXPECT_EQ(ClampMarkSize(INT_MIN), 0);
+  EXPECT_EQ(ClampMarkSize(7), 7);
+  EXPECT_EQ(ClampLineWidth(INT_MAX), MaxLineWidth);
+  EXPECT_EQ(ClampLineWidth(INT_MIN), 1);
+  EXPECT_EQ(ClampLineWidth(2), 2);
+  // Drawn as the nearest size in range would be.
+  auto render = [](int size, int width) {
+    DrawnChart chart;
+    Plain(chart);
+    chart.BottomAxis.AxisPen.Width = width;
+    chart.LeftAxis.Grid = ChartPen{true, kGrey, width, false, false};
+    LineSeries* line = chart.AddLineSeries(QStringLiteral("l"));
+    line->PenWidth = width;
+    line->AddXY(0.1, 0.2, kGreen);
+    line->AddXY(0.9, 0.3, kGreen);
+    PointSeries* s = chart.AddPointSeries(QStringLiteral("s"));
+    s->HorizSize = s->VertSize = size;
+    s->FillColor = kRed;
+    s->AddXY(0.5, 0.5, 0);
+    return Render(chart, {200, 200});
+  };
+  EXPECT_EQ(render(INT_MAX, INT_MAX), render(MaxMarkSize, MaxLineWidth));
+  EXPECT_EQ(render(INT_MIN, INT_MIN), render(0, 1));
+  EXPECT_EQ(render(-1, -1), render(0, 1));
+  const QImage largest = render(INT_MAX, 1);
+  EXPECT_EQ(At(largest, 100, 100), kRed) << "the largest mark covers the plot";
 }
 
 TEST(PointSeries, InactiveOrEmptySeriesDrawNothing) {
@@ -676,6 +781,55 @@ TEST(ChartDraw, VectorTargetsDrawMaskedLinesPlainlyWithoutComplaint) {
   EXPECT_TRUE(svgText.contains(QStringLiteral("#00a000"))) << "the masked line, drawn plainly";
   EXPECT_FALSE(svgText.contains(QStringLiteral("<image")));  // marks stay vectors
   EXPECT_GT(pdfBytes.size(), 1000);
+}
+
+// The widget's paint keeps a picture of what does not change between redraws (background,
+// grid, axes, labels, map lines) and draws only the points over it; anything that picture
+// shows, changed, makes it anew. At every step the screen equals a fresh drawing.
+TEST(ChartWidget, PaintKeepsThePictureOfWhatDoesNotChange) {
+  DrawnChart chart;
+  HorizontalMap(chart);
+  chart.resize(320, 260);
+  LineSeries* line = chart.AddLineSeries(QStringLiteral("coast"));
+  line->AddXY(130, 35, 0x00A000);
+  line->AddXY(140, 40, 0x00A000);
+  PointSeries* points = chart.AddPointSeries(QStringLiteral("p"));
+  points->AddXY(135, 38, 0);
+  auto painted = [&] {
+    QImage image(chart.size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    chart.render(&image);
+    return image;
+  };
+  struct Step {
+    const char* What;
+    std::function<void()> Change;
+    bool Redrawn;
+  };
+  const Step steps[] = {
+      {"first paint", [] {}, true},
+      {"again", [] {}, false},
+      {"a point added", [&] { points->AddXY(131, 44, 0); }, false},
+      {"the marks restyled", [&] { points->Style = PointerStyle::Circle; }, false},
+      {"the points cleared", [&] { points->Clear(); }, false},
+      {"a map-line point added", [&] { line->AddXY(141, 41, 0x00A000); }, true},
+      {"the map lines wider", [&] { line->PenWidth = 2; }, true},
+      {"another step", [&] { chart.LeftAxis.Increment = 1; }, true},
+      {"a label rewritten",
+       [&] { chart.OnGetAxisLabel = [](const Axis&, QString& t) { t += "x"; }; }, true},
+      {"another margin", [&] { chart.MarginLeft = 9; }, true},
+      {"another size", [&] { chart.resize(300, 280); }, true},
+      {"the map lines hidden", [&] { line->Active = false; }, true},
+  };
+  int redraws = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.What);
+    step.Change();
+    const QImage screen = painted();
+    redraws += step.Redrawn ? 1 : 0;
+    EXPECT_EQ(chart.BaseRedraws(), redraws);
+    EXPECT_EQ(screen, Render(chart, chart.size()));
+  }
 }
 
 TEST(ChartWidget, MousePressReportsWidgetPixels) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QFontMetrics>
 #include <cmath>
 #include <limits>
@@ -179,6 +181,23 @@ TEST(MapLegend, FramedBoxWithRowsInReverseOrder) {
       testing::CountPixels(corner, corner.rect(),
                            [](const QColor& c) { return c.rgb() != QColor(Qt::white).rgb(); }),
       0);
+}
+
+// A mark size from a file far out of range ("[Mark1] Size=2147483647") is drawn as the
+// largest size, a negative one as the smallest, in the legend as in the views.
+TEST(CornerLegend, MarkSizesOutOfRangeAreClamped) {
+  auto corner = [](int size) {
+    MapState state = LegendState(3);
+    state.LegendX = -1;
+    for (int i = 1; i <= 3; ++i) state.CategoryMarks[i].Size = size;
+    WritableSheet s(state);
+    s.views->ReplaceMaps(state, DesignClient, QString());
+    state.LegendX = -1;
+    return DrawInto(*s.views->Chart0, s.views->Chart0->size(),
+                    QRect(QPoint(0, 0), s.views->Chart0->size()));
+  };
+  EXPECT_EQ(corner(INT_MAX), corner(MaxMarkSize));
+  EXPECT_EQ(corner(INT_MIN), corner(0));
 }
 
 TEST(MapLegend, NoCategoryGivesAnEmptyBox) {
