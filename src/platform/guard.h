@@ -33,10 +33,11 @@ auto Guarded(DialogHost& host, Handler handler) {
   return [&host, handler = std::move(handler)]() { RunGuarded(host, handler); };
 }
 
-// Runs a function when the scope is left, however it is left (the ad-hoc guard structs'
-// one form): ScopeExit restore([&] { ... });
+// Runs a callable when the scope is left, however it is left (return or exception): the one
+// way to put something back at the end of a scope, instead of a struct with a destructor
+// written for each case. The callable must not throw.
 template <class Exit>
-class ScopeExit {
+class [[nodiscard]] ScopeExit {
  public:
   explicit ScopeExit(Exit exit) : exit_(std::move(exit)) {}
   ~ScopeExit() { exit_(); }

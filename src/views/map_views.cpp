@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "chart/chart.h"
+#include "platform/guard.h"
 #include "views/axis_labels.h"
 #include "views/base_map.h"
 #include "views/grid_lines.h"
@@ -425,12 +426,9 @@ void MapViews::SetGridType(const MapState& state) {
 void MapViews::DrawMapLines(const QString& mapFile, bool horizonMap, bool profileMap,
                             bool prefecture, const MapState& state) {
   // Repaint also when the reading stops half-way: the points read so far stay.
-  struct Repaint {
-    Chart* charts[3];
-    ~Repaint() {
-      for (Chart* c : charts) c->update();
-    }
-  } repaint{{Chart1, Chart2, Chart3}};
+  ScopeExit repaint([this] {
+    for (Chart* c : {Chart1, Chart2, Chart3}) c->update();
+  });
   velna::DrawMapLines(mapFile, horizonMap, profileMap, prefecture, state, *SeriesH0, *SeriesW0,
                       *SeriesS0);
 }
