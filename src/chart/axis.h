@@ -6,6 +6,7 @@
 #include <QString>
 #include <string>
 
+#include "chart/axis_math.h"
 #include "chart/mark.h"
 
 namespace velna {
@@ -69,6 +70,10 @@ struct Axis {
   // other end. Pixels outside the axis give values outside the range; nothing is clipped.
   int CalcPosValue(double value, const AxisPixels& at) const;
   double CalcPosPoint(int pixel, const AxisPixels& at) const;
+  // CalcPosValue for many values.
+  AxisTransform Transform(const AxisPixels& at) const {
+    return AxisTransform(Minimum, Maximum, at.IStartPos, at.IEndPos, Horizontal(), Inverted);
+  }
 
   bool operator==(const Axis&) const = default;
 };

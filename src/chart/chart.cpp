@@ -626,10 +626,8 @@ void Chart::RunAfterDraw(QPainter& painter) {
 }
 
 void Chart::DrawLineSeries(QPainter& painter, const Frame& frame, const LineSeries& series) {
-  const Axis& h = GetAxis(series.HorizAxis);
-  const Axis& v = GetAxis(series.VertAxis);
-  const AxisPixels& hp = frame.Map.Pixels(series.HorizAxis);
-  const AxisPixels& vp = frame.Map.Pixels(series.VertAxis);
+  const AxisTransform h = GetAxis(series.HorizAxis).Transform(frame.Map.Pixels(series.HorizAxis));
+  const AxisTransform v = GetAxis(series.VertAxis).Transform(frame.Map.Pixels(series.VertAxis));
   const QRect plot = frame.Map.PlotRect();
   const int width = ClampLineWidth(series.PenWidth);
   const QRect clip = plot.adjusted(-width, -width, width, width);
@@ -656,7 +654,7 @@ void Chart::DrawLineSeries(QPainter& painter, const Frame& frame, const LineSeri
       havePrevious = false;
       continue;
     }
-    const QPoint p(h.CalcPosValue(series.X(i), hp), v.CalcPosValue(series.Y(i), vp));
+    const QPoint p(h(series.X(i)), v(series.Y(i)));
     if (havePrevious) {
       // A segment wholly beyond one side of the plot area cannot show.
       const bool hidden = (p.x() < clip.left() && previous.x() < clip.left()) ||
@@ -690,7 +688,7 @@ void Chart::DrawLineSeries(QPainter& painter, const Frame& frame, const LineSeri
     dots_.clear();
     for (std::size_t i = 0; i < n; ++i) {
       if (series.IsNull(i)) continue;
-      const QPoint p(h.CalcPosValue(series.X(i), hp), v.CalcPosValue(series.Y(i), vp));
+      const QPoint p(h(series.X(i)), v(series.Y(i)));
       if (!plot.contains(p)) continue;
       const Colour colour = series.PointColor(i);
       if (colour != batch) {
@@ -720,17 +718,15 @@ constexpr int kLargestSprite = 64;
 void Chart::CollectMarks(const Frame& frame, const PointSeries& series, const QRect& reach) {
   marks_.clear();
   if (reach.isEmpty()) return;
-  const Axis& h = GetAxis(series.HorizAxis);
-  const Axis& v = GetAxis(series.VertAxis);
-  const AxisPixels& hp = frame.Map.Pixels(series.HorizAxis);
-  const AxisPixels& vp = frame.Map.Pixels(series.VertAxis);
+  const AxisTransform h = GetAxis(series.HorizAxis).Transform(frame.Map.Pixels(series.HorizAxis));
+  const AxisTransform v = GetAxis(series.VertAxis).Transform(frame.Map.Pixels(series.VertAxis));
   const long long width = reach.width();
   const std::size_t bits = static_cast<std::size_t>(width * reach.height());
   if (seen_.size() < (bits + 63) / 64) seen_.assign((bits + 63) / 64, 0);
   const int left = reach.left(), top = reach.top(), right = reach.right(), bottom = reach.bottom();
   for (std::size_t i = series.Count(); i-- > 0;) {
-    const int x = h.CalcPosValue(series.X(i), hp);
-    const int y = v.CalcPosValue(series.Y(i), vp);
+    const int x = h(series.X(i));
+    const int y = v(series.Y(i));
     if (x < left || x > right || y < top || y > bottom) continue;
     const std::size_t bit = static_cast<std::size_t>((y - top) * width + (x - left));
     std::uint64_t& word = seen_[bit >> 6];
@@ -781,6 +777,8 @@ bool Chart::BuildSprite(const PointSeries& series, int size) {
     maxDy = std::max(maxDy, p.Dy);
   }
   spriteBox_ = QRect(QPoint(minDx, minDy), QPoint(maxDx, maxDy));
+  spriteColours_.clear();
+  for (const SpritePixel& p : sprite_) spriteColours_.push_back(p.Colour);
   spriteRuns_.clear();
   for (std::size_t i = 0; i < sprite_.size(); ++i) {
     const SpritePixel& p = sprite_[i];
@@ -819,7 +817,7 @@ void Chart::CopySprites(const DirectTarget& direct, const PointSeries& series) {
         if (lineOnly) {
           std::fill(out, out + r.Length, lineColour);
         } else {
-          for (int k = 0; k < r.Length; ++k) out[k] = sprite_[r.First + k].Colour;
+          std::copy_n(spriteColours_.data() + r.First, r.Length, out);
         }
       }
       continue;

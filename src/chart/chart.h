@@ -206,6 +206,7 @@ class Chart : public QWidget {
     unsigned Colour;  // QRgb
   };
   std::vector<SpritePixel> sprite_;  // the opaque pixels of one series' mark
+  std::vector<QRgb> spriteColours_;  // their colours, in the same order
   struct SpriteRun {
     int Dx, Dy, Length, First;  // First: index of the run's first pixel in sprite_
   };

@@ -39,13 +39,20 @@ class Series {
   std::uint64_t Revision() const { return revision_; }
 
  protected:
-  void Add(double x, double y, Colour colour);
+  void Add(double x, double y, Colour colour) {
+    if (x_.size() == x_.capacity()) Grow();
+    ++revision_;
+    x_.push_back(x);
+    y_.push_back(y);
+    colour_.push_back(colour);
+  }
   std::uint64_t revision_ = 0;
   std::vector<double> x_;
   std::vector<double> y_;
   std::vector<Colour> colour_;
 
  private:
+  void Grow();
   QString name_;
 };
 
