@@ -724,17 +724,27 @@ void Chart::CollectMarks(const Frame& frame, const PointSeries& series, const QR
   const std::size_t bits = static_cast<std::size_t>(width * reach.height());
   if (seen_.size() < (bits + 63) / 64) seen_.assign((bits + 63) / 64, 0);
   const int left = reach.left(), top = reach.top(), right = reach.right(), bottom = reach.bottom();
+  // Written without a branch on whether the position is new (that one is unpredictable):
+  // every point is written at the end of the list, which grows only past a new one.
+  marks_.resize(series.Count());
+  // Plain pointers: the compiler need not assume the stores reach the chart's own members.
+  MarkAt* const out = marks_.data();
+  std::uint64_t* const seen = seen_.data();
+  const double* const xs = series.XValues();
+  const double* const ys = series.YValues();
+  std::size_t count = 0;
   for (std::size_t i = series.Count(); i-- > 0;) {
-    const int x = h(series.X(i));
-    const int y = v(series.Y(i));
+    const int x = h(xs[i]);
+    const int y = v(ys[i]);
     if (x < left || x > right || y < top || y > bottom) continue;
     const std::size_t bit = static_cast<std::size_t>((y - top) * width + (x - left));
-    std::uint64_t& word = seen_[bit >> 6];
     const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
-    if ((word & mask) != 0) continue;
-    word |= mask;
-    marks_.push_back({x, y, static_cast<std::uint32_t>(i)});
+    const std::uint64_t word = seen[bit >> 6];
+    seen[bit >> 6] = word | mask;
+    out[count] = MarkAt(x, y, static_cast<std::uint32_t>(i));
+    count += (word & mask) == 0 ? 1 : 0;
   }
+  marks_.resize(count);
   // Back to all clear for the next series, touching only the words set.
   for (const MarkAt& m : marks_) {
     const std::size_t bit = static_cast<std::size_t>((m.Y - top) * width + (m.X - left));

@@ -196,6 +196,8 @@ class Chart : public QWidget {
   std::vector<QLine> lines_;  // reused by the line series, so a frame allocates nothing
   std::vector<QPoint> dots_;
   struct MarkAt {
+    MarkAt() {}  // left unset: the list is sized before it is filled
+    MarkAt(int x, int y, std::uint32_t index) : X(x), Y(y), Index(index) {}
     int X, Y;
     std::uint32_t Index;  // the point drawn there
   };

@@ -31,6 +31,9 @@ class Series {
   double X(std::size_t i) const { return x_[i]; }
   double Y(std::size_t i) const { return y_[i]; }
   Colour PointColor(std::size_t i) const { return colour_[i]; }
+  // The values as arrays of Count() (for the drawing loops).
+  const double* XValues() const { return x_.data(); }
+  const double* YValues() const { return y_.data(); }
 
   void Clear();
 
