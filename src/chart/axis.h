@@ -53,9 +53,9 @@ struct Axis {
   Colour LabelsColor = 0;
   std::string AxisValuesFormat = "###.#";  // format pattern (platform/convert FormatFloat)
   int LabelsSeparation = 10;               // per cent of the label size between labels; 0: no rule
-  bool LabelsOnAxis = true;                // false: a label whose text would reach past an end of
-                                           // the axis is left out (its grid line stays)
-  int TickLength = 4;  // outward ticks at the major values, in the axis pen's colour
+  bool LabelsOnAxis = true;  // false: a label whose value lies outside the axis is left out
+                             // (the labels at its ends stay; the plot area keeps room for them)
+  int TickLength = 4;        // outward ticks at the major values, in the axis pen's colour
 
   ChartPen AxisPen;  // the axis line
   ChartPen Grid;     // major grid lines

@@ -104,9 +104,10 @@ class Chart : public QWidget {
   // lines, ticks, labels, then the series in the order added, clipped to the plot area) in the
   // painter's coordinates. Room for the axes: the bottom and top axes take TickLength plus one
   // label line, the left and right axes TickLength plus their widest label (labels hidden:
-  // ticks only; Visible false or AxesVisible false: nothing). Marks of one point series that
-  // fall on the same pixel are drawn once (the last of them, which covers the others), which
-  // leaves the picture as it would be. Then calls OnAfterDraw with the painter in this state:
+  // ticks only; Visible false or AxesVisible false: nothing); the plot area keeps room inside
+  // the target for the outer halves of the labels at the axes' ends. Marks of one point
+  // series that fall on the same pixel are drawn once (the last of them, which covers the
+  // others), which leaves the picture as it would be. Then calls OnAfterDraw with the painter in this state:
   // pen black, width 1, solid; brush white, solid; text background transparent; no clip
   // beyond the caller's; the caller's font. Antialiasing is off throughout. The painter's own
   // state is restored on return.
