@@ -706,6 +706,7 @@ namespace {
 
 constexpr int kSpriteMargin = 2;  // room around the box, should a shape's outline reach past it
 constexpr int kLargestSprite = 64;
+constexpr std::size_t kMostSeenBits = std::size_t{1} << 28;
 
 }  // namespace
 
@@ -722,8 +723,17 @@ void Chart::CollectMarks(const Frame& frame, const PointSeries& series, const QR
   const AxisTransform v = GetAxis(series.VertAxis).Transform(frame.Map.Pixels(series.VertAxis));
   const long long width = reach.width();
   const std::size_t bits = static_cast<std::size_t>(width * reach.height());
-  if (seen_.size() < (bits + 63) / 64) seen_.assign((bits + 63) / 64, 0);
   const int left = reach.left(), top = reach.top(), right = reach.right(), bottom = reach.bottom();
+  if (bits > kMostSeenBits) {
+    // A surface too large for a bit per pixel (32 MB): every point that can show, in order.
+    for (std::size_t i = 0; i < series.Count(); ++i) {
+      const int x = h(series.X(i)), y = v(series.Y(i));
+      if (x >= left && x <= right && y >= top && y <= bottom)
+        marks_.emplace_back(x, y, static_cast<std::uint32_t>(i));
+    }
+    return;
+  }
+  if (seen_.size() < (bits + 63) / 64) seen_.assign((bits + 63) / 64, 0);
   // Written without a branch on whether the position is new (that one is unpredictable):
   // every point is written at the end of the list, which grows only past a new one.
   marks_.resize(series.Count());
