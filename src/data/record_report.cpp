@@ -54,10 +54,12 @@ QString ReportSummary(const RecordReport& report) {
       .arg(qsizetype(report.Skipped.size()));
 }
 
-QString SkippedLineText(const RecordStore& store, const SkippedLine& skipped) {
+QString SkippedLineText(const RecordStore& store, const SkippedLine& skipped, qsizetype firstLine) {
   const QString line =
       skipped.Line < store.Count() ? Cp932Decode(store.Line(skipped.Line)) : QString();
-  return QStringLiteral("%1 行目: %2: %3").arg(skipped.Line + 1).arg(line, ReasonText(skipped));
+  return QStringLiteral("%1 行目: %2: %3")
+      .arg(skipped.Line - firstLine + 1)
+      .arg(line, ReasonText(skipped));
 }
 
 }  // namespace velna

@@ -42,7 +42,9 @@ struct RecordReport {
 QString ReasonText(const SkippedLine& skipped);
 // "N 件を描画, M 件は描画されません"; empty when every record plotted.
 QString ReportSummary(const RecordReport& report);
-// One entry as the user reads it: "12 行目: <the line>: <reason>" (lines counted from 1).
-QString SkippedLineText(const RecordStore& store, const SkippedLine& skipped);
+// One entry as the user reads it: "12 行目: <the line>: <reason>", the line counted from 1
+// after firstLine (the first store line of the file it came from, when not the whole store).
+QString SkippedLineText(const RecordStore& store, const SkippedLine& skipped,
+                        qsizetype firstLine = 0);
 
 }  // namespace velna
