@@ -101,7 +101,7 @@ TForm1::TForm1(QStringList arguments, DialogHost* dialogs, QWidget* parent)
 
   // The windows of the run, in their order: this one (its creation below), the data
   // editor, the version window.
-  Form2 = new TForm2(*Store, this);
+  Form2 = new TForm2(*Store, Dialogs.Host, this);
   Form2->hide();
   AboutBox = new TAboutBox(this);
   AboutBox->hide();
@@ -342,7 +342,7 @@ void TForm1::InitializeVariables() {
   TeeDefaultCapacity = 64000;
   // The category table's series; its legend-editor controls come with the legend editor.
   Views->FillCategoryTable(Categories);
-  FindLegendEditorControls(*MrkEd, Categories);
+  MrkEd->FillCategoryTable(Categories);
   State.CategoryCount = 0;
   State.FitToWidth = true;
   State.LegendX = 50;
@@ -571,7 +571,6 @@ void TForm1::ConnectDataCommands() {
   on(EditMarkItem, [this] { EditMarkItemClick(); });
   on(Views->EditLegend, [this] { EditMarkItemClick(); });
   on(Views->EditLegend0, [this] { EditMarkItemClick(); });
-  MrkEd->RunHandler = [&host](const std::function<void()>& handler) { RunGuarded(host, handler); };
   MrkEd->OnPlotOnMap = [this] { PlotOnMap(); };
   OnFileDropped = [this](const QString& path) { WMDropFiles(path); };
 
@@ -580,7 +579,6 @@ void TForm1::ConnectDataCommands() {
   Form2->OnChooseSaveFile = [this] {
     return Dialogs.Host.ExecuteSave(SaveDialog1) ? SaveDialog1.FileName : QString();
   };
-  Form2->RunHandler = [&host](const std::function<void()>& handler) { RunGuarded(host, handler); };
 }
 
 void TForm1::ConnectExport() {
