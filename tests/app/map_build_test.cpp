@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -439,6 +440,30 @@ TEST_F(MapBuildTest, ReadingDataFilesReplotsAppendsAndReplaces) {
   // The base map is not read again by these commands.
   EXPECT_EQ(form.Views->SeriesH0->Count(), std::size_t(kCoastEntries));
   EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+}
+
+// The profiles get the new points as the map does, so they are painted again with it.
+TEST_F(MapBuildTest, ReadingADataFileRepaintsEveryView) {
+  TForm1 form({}, &host);
+  PointBoard(form);
+  form.show();
+  form.Board->NewMapBtn->click();
+  QCoreApplication::processEvents();
+  struct PaintCounter : QObject {
+    std::map<QObject*, int> Paints;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++Paints[watched];
+      return false;
+    }
+  } counter;
+  for (Chart* chart : Charts(form)) chart->installEventFilter(&counter);
+  host.OpenAnswers.push_back(dataPath);
+  form.ReLoadGrd->trigger();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  for (Chart* chart : Charts(form)) {
+    EXPECT_GT(counter.Paints[chart], 0) << chart->objectName().toStdString();
+  }
 }
 
 TEST_F(MapBuildTest, ClearingEmptiesStoreAndSeries) {
