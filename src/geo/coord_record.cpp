@@ -21,7 +21,8 @@ bool SnapToSquare(double degrees, double& snapped) {
   constexpr std::int32_t kPerDegree = 36000 / SizeTenths;
   static_assert(kPerDegree * SizeTenths == 36000);
   // The south-west corners' offsets q × SizeTenths / 36000 = q / kPerDegree, each the same
-  // correctly rounded double the division gives, and the half size to the centre.
+  // correctly rounded double the division gives (a lookup for a division, the trade
+  // BM_CodeQuotients measures for the codes), and the half size to the centre.
   static constexpr auto kOffsets = [] {
     std::array<double, kPerDegree> table{};
     for (std::int32_t q = 0; q < kPerDegree; ++q)
