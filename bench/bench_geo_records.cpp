@@ -104,9 +104,14 @@ void RunPass(benchmark::State& state, const std::vector<Record>& records) {
     for (const Record& r : records) {
       velna::GeoPoint point;
       try {
-        const bool ok = r.coordinates ? velna::CoordRecordToPoint(r.text, gridSize, point)
-                                      : velna::GridCodeToPoint(r.text, gridSize, range, point);
+        // As the plotting pass reads them: coordinate records without raising.
+        velna::RecordFault fault;
+        const bool ok = r.coordinates
+                            ? velna::TryCoordRecordToPoint(r.text, gridSize, point, fault)
+                            : velna::GridCodeToPoint(r.text, gridSize, range, point, &fault);
         plotted += ok;
+        errors += !ok && fault >= velna::RecordFault::BadLatitude &&
+                  fault <= velna::RecordFault::BadElevationCode;
         benchmark::DoNotOptimize(point.Lon);
         benchmark::DoNotOptimize(point.Lat);
         benchmark::DoNotOptimize(point.Elevation);
