@@ -31,7 +31,7 @@ case "$1" in
     mkdir -p "$corpus/$name"
     # Inputs up to 4 KiB, but data files also as a few lines of over a megabyte each: a
     # long line must cost time in proportion, nothing more.
-    max_len=4096
-    case "$name" in fuzz_data_records) max_len=1100000 ;; esac
-    "$build_dir/fuzz/$name" -max_total_time="$seconds" -max_len="$max_len" "$corpus/$name" ;;
+    options=(-max_len=4096)
+    case "$name" in fuzz_data_records) options=(-max_len=1100000 -len_control=0) ;; esac
+    "$build_dir/fuzz/$name" -max_total_time="$seconds" "${options[@]}" "$corpus/$name" ;;
 esac
