@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <algorithm>
+
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -48,13 +50,26 @@ struct PanelDesign {
   const char16_t* Text;
 };
 
-// The menu items of the display options, index-aligned with PrecisionChoices and
-// GridLineChoices: the item at index i stands for the choice at index i.
-constexpr std::array<QAction * TForm1::*, PrecisionChoices.size()> kPrecisionItems{
-    &TForm1::PlotSize12, &TForm1::PlotSize1,  &TForm1::PlotSize2,
-    &TForm1::PlotSize5,  &TForm1::PlotSize10, &TForm1::PlotSize0};
-constexpr std::array<QAction * TForm1::*, GridLineChoices.size()> kGridLineItems{
-    &TForm1::NoMeshLine, &TForm1::FirstMeshLine, &TForm1::SecondMeshLine, &TForm1::ThirdMeshLine};
+// The menu items of the display options and their handlers, index-aligned with
+// PrecisionChoices and GridLineChoices: the item at index i stands for the choice at index i.
+struct MenuChoice {
+  QAction* TForm1::*Item;
+  void (TForm1::*Handler)();
+};
+constexpr std::array<MenuChoice, PrecisionChoices.size()> kPrecisionItems{{
+    {&TForm1::PlotSize12, &TForm1::PlotSize12Click},
+    {&TForm1::PlotSize1, &TForm1::PlotSize1Click},
+    {&TForm1::PlotSize2, &TForm1::PlotSize2Click},
+    {&TForm1::PlotSize5, &TForm1::PlotSize5Click},
+    {&TForm1::PlotSize10, &TForm1::PlotSize10Click},
+    {&TForm1::PlotSize0, &TForm1::PlotSize0Click},
+}};
+constexpr std::array<MenuChoice, GridLineChoices.size()> kGridLineItems{{
+    {&TForm1::NoMeshLine, &TForm1::NoMeshLineClick},
+    {&TForm1::FirstMeshLine, &TForm1::FirstMeshLineClick},
+    {&TForm1::SecondMeshLine, &TForm1::SecondMeshLineClick},
+    {&TForm1::ThirdMeshLine, &TForm1::ThirdMeshLineClick},
+}};
 
 constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
@@ -101,7 +116,7 @@ TForm1::TForm1(QStringList arguments, DialogHost* dialogs, QWidget* parent)
 
   // The windows of the run, in their order: this one (its creation below), the data
   // editor, the version window.
-  Form2 = new TForm2(*Store, this);
+  Form2 = new TForm2(*Store, Dialogs.Host, this);
   Form2->hide();
   AboutBox = new TAboutBox(this);
   AboutBox->hide();
@@ -122,7 +137,7 @@ TForm1::~TForm1() = default;
 void TForm1::BuildMenus() {
   MainMenu1 = menuBar();
   MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-  auto item = [this](QMenu* menu, QAction*& action, const char* name, const QString& caption) {
+  auto item = [](QMenu* menu, QAction*& action, const char* name, const QString& caption) {
     action = menu->addAction(caption);
     action->setObjectName(QLatin1String(name));
   };
@@ -172,15 +187,15 @@ void TForm1::BuildMenus() {
   // (the build may leave none); the third-order item is a plain check item.
   PrecisionGroup = new QActionGroup(this);
   PrecisionGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-  for (QAction* TForm1::*item : kPrecisionItems) {
-    (this->*item)->setCheckable(true);
-    PrecisionGroup->addAction(this->*item);
+  for (const MenuChoice& c : kPrecisionItems) {
+    (this->*c.Item)->setCheckable(true);
+    PrecisionGroup->addAction(this->*c.Item);
   }
   MeshLineGroup = new QActionGroup(this);
   MeshLineGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-  for (QAction* TForm1::*item : kGridLineItems) {
-    (this->*item)->setCheckable(true);
-    if (item != &TForm1::ThirdMeshLine) MeshLineGroup->addAction(this->*item);
+  for (const MenuChoice& c : kGridLineItems) {
+    (this->*c.Item)->setCheckable(true);
+    if (c.Item != &TForm1::ThirdMeshLine) MeshLineGroup->addAction(this->*c.Item);
   }
   PrefLines->setCheckable(true);
   PlotSize10->setChecked(true);
@@ -263,9 +278,9 @@ void TForm1::BuildSheet() {
   Board->SetStatusText = [this](int panel, const QString& text) { SetPanelText(panel, text); };
   Board->SetMenuChecks = [this](const DisplayMenuChecks& c) {
     for (std::size_t i = 0; i < kPrecisionItems.size(); ++i)
-      (this->*kPrecisionItems[i])->setChecked(c.Precision[i]);
+      (this->*kPrecisionItems[i].Item)->setChecked(c.Precision[i]);
     for (std::size_t i = 0; i < kGridLineItems.size(); ++i)
-      (this->*kGridLineItems[i])->setChecked(c.GridLines[i]);
+      (this->*kGridLineItems[i].Item)->setChecked(c.GridLines[i]);
     PrefLines->setChecked(c.PrefLines);
   };
   UpdateSheetExtent();
@@ -315,15 +330,14 @@ QString TForm1::FindManual(const QStringList& folders) {
 }
 
 void TForm1::FormCreate() {
-  // 1. The manual.
-  State.HtmlHelpEntry = false;
+  // The settings file is read last: reading it may fail (an unreadable latitude), and then
+  // everything before it is in place and only the board stays unshown. The charts start
+  // hidden; the views create them so.
   State.HelpLibraryHandle = FindManual(ManualFolders());
   State.HtmlHelpEntry = !State.HelpLibraryHandle.isEmpty();
-  // 2. Files dropped on the window.
-  setAcceptDrops(true);
-  // 3. The charts start hidden (the views create them so).
-  // 4.-6. The dialogs start in the executable's folder; the settings file is the one
-  // beside the executable unless the first argument names one.
+  setAcceptDrops(true);  // files dropped on the window
+  // The dialogs start in the executable's folder; the settings file is the one beside the
+  // executable unless the first argument names one.
   OpenDialog1.InitialDir = ExtractFileDir(ExecutablePath());
   State.IniFileName = DefaultSettingsPath();
   if (!arguments_.isEmpty() &&
@@ -331,7 +345,6 @@ void TForm1::FormCreate() {
     // A name given on the command line is taken from the folder the program was started in.
     State.IniFileName = NativePath(QFileInfo(arguments_.first()).absoluteFilePath());
   }
-  // 7.-9.
   InitializeVariables();
   ReadIniFile(*Board, State);
   Board->show();
@@ -339,10 +352,9 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::InitializeVariables() {
-  TeeDefaultCapacity = 64000;
   // The category table's series; its legend-editor controls come with the legend editor.
   Views->FillCategoryTable(Categories);
-  FindLegendEditorControls(*MrkEd, Categories);
+  MrkEd->FillCategoryTable(Categories);
   State.CategoryCount = 0;
   State.FitToWidth = true;
   State.LegendX = 50;
@@ -387,7 +399,8 @@ void TForm1::BtnNewMapClick() {
   // repainted however the build ends.
   ScopeExit repaint([this] { RepaintViews(); });
   BuildMap(MapBuildParts{*Board, *Views, *Store, Categories, ClientSize(),
-                         [this] { Board->hide(); }, [this] { Views->Chart0->repaint(); }});
+                         [this] { Board->hide(); }, [this] { Views->Chart0->repaint(); },
+                         [this](const RecordReport& report) { ShowRecordReport(report); }});
   EditMenu->setEnabled(true);
 }
 
@@ -401,7 +414,19 @@ PlotTarget TForm1::CurrentPlotTarget() {
   views.HorizonMap = Board->HorizonMap->isChecked();
   views.ProfileMap = Board->ProfileMap->isChecked();
   views.RedrawLegend = [this] { Views->Chart0->repaint(); };
+  views.Reported = [this](const RecordReport& report) { ShowRecordReport(report); };
   return PlotTarget{State, Categories, std::move(views)};
+}
+
+void TForm1::ShowRecordReport(const RecordReport& report) {
+  LastReport = report;
+  // The last panel, otherwise unused, says how many records are missing from the map; it
+  // grows to its text, and the data editor lists the lines.
+  QLabel* panel = StatusPanels[PanelCount - 1];
+  panel->setText(ReportSummary(report));
+  panel->setToolTip(panel->text());
+  panel->resize(std::max(kPanels[PanelCount - 1].Width, panel->sizeHint().width()),
+                panel->height());
 }
 
 void TForm1::RepaintViews() {
@@ -456,10 +481,10 @@ void TForm1::WMDropFiles(const QString& path) {
 
 // The index of a display-option menu item in its table.
 template <std::size_t N>
-std::size_t ItemIndex(const TForm1& form, const std::array<QAction * TForm1::*, N>& items,
+std::size_t ItemIndex(const TForm1& form, const std::array<MenuChoice, N>& items,
                       const QAction* item) {
   std::size_t i = 0;
-  while (i + 1 < N && form.*items[i] != item) ++i;
+  while (i + 1 < N && form.*items[i].Item != item) ++i;
   return i;
 }
 
@@ -571,7 +596,6 @@ void TForm1::ConnectDataCommands() {
   on(EditMarkItem, [this] { EditMarkItemClick(); });
   on(Views->EditLegend, [this] { EditMarkItemClick(); });
   on(Views->EditLegend0, [this] { EditMarkItemClick(); });
-  MrkEd->RunHandler = [&host](const std::function<void()>& handler) { RunGuarded(host, handler); };
   MrkEd->OnPlotOnMap = [this] { PlotOnMap(); };
   OnFileDropped = [this](const QString& path) { WMDropFiles(path); };
 
@@ -580,26 +604,18 @@ void TForm1::ConnectDataCommands() {
   Form2->OnChooseSaveFile = [this] {
     return Dialogs.Host.ExecuteSave(SaveDialog1) ? SaveDialog1.FileName : QString();
   };
-  Form2->RunHandler = [&host](const std::function<void()>& handler) { RunGuarded(host, handler); };
 }
 
 void TForm1::ConnectExport() {
   DialogHost& host = Dialogs.Host;
-  // Each export draws the views into another surface; the repaint afterwards puts the axes'
-  // pixel mapping back on the screen's, which the pointer read-out uses.
+  // Each export draws the views with a pixel mapping of its own: the screen's, which the
+  // pointer read-out uses, stays as it is.
   auto on = [this, &host](QAction* action, void (FigureExport::*command)()) {
-    connect(action, &QAction::triggered, this, Guarded(host, [this, command] {
-              struct Repaint {
-                TForm1* Form;
-                ~Repaint() { Form->RepaintViews(); }
-              } repaint{this};
-              (Export.get()->*command)();
-            }));
+    connect(action, &QAction::triggered, this,
+            Guarded(host, [this, command] { (Export.get()->*command)(); }));
   };
-  connect(SaveToEMFItem, &QAction::triggered, this, Guarded(host, [this] {
-            Export->SaveToEMFItemClick(Dialogs);
-            RepaintViews();
-          }));
+  connect(SaveToEMFItem, &QAction::triggered, this,
+          Guarded(host, [this] { Export->SaveToEMFItemClick(Dialogs); }));
   on(CopyEMFItem, &FigureExport::CopyEMFItemClick);
   on(Views->EMFCopyTo_C1, &FigureExport::EMFCopyTo_C1Click);
   on(Views->EMFCopyTo_C0, &FigureExport::EMFCopyTo_C1Click);  // the corner chart copies the map
@@ -617,14 +633,8 @@ void TForm1::ConnectDisplayOptions() {
     connect(action, &QAction::triggered, this,
             Guarded(host, [this, handler] { (this->*handler)(); }));
   };
-  for (QAction* TForm1::*item : kPrecisionItems) {
-    connect(this->*item, &QAction::triggered, this,
-            Guarded(host, [this, item] { ChoosePrecision(this->*item); }));
-  }
-  for (QAction* TForm1::*item : kGridLineItems) {
-    connect(this->*item, &QAction::triggered, this,
-            Guarded(host, [this, item] { ChooseGridLines(this->*item); }));
-  }
+  for (const MenuChoice& c : kPrecisionItems) on(this->*c.Item, c.Handler);
+  for (const MenuChoice& c : kGridLineItems) on(this->*c.Item, c.Handler);
   on(PrefLines, &TForm1::PrefLinesClick);
   on(ShowAll, &TForm1::ShowAllClick);
   on(ShowHorizon, &TForm1::ShowHorizonClick);

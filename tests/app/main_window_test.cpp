@@ -33,6 +33,7 @@
 #include "app/version.h"
 #include "chart/series.h"
 #include "platform/fonts.h"
+#include "platform/guard.h"
 #include "platform/paths.h"
 #include "platform/profile_file.h"
 #include "settings/settings_board.h"
@@ -198,6 +199,9 @@ TEST_F(MainWindowTest, QuitWithAnUnwritableSettingsFileKeepsTheWindowOpen) {
   if (std::system(lock.toLocal8Bit().constData()) != 0) GTEST_SKIP() << "chattr not available";
 #endif
   {
+    // Unlocked however the scope is left, so a failed assertion never leaves a locked file.
+    ScopeExit unlockAtEnd(
+        [&unlock] { EXPECT_EQ(std::system(unlock.toLocal8Bit().constData()), 0); });
     TForm1 form({}, &host);
     form.show();
     form.Board->EditGX1->setText("136.00");
@@ -205,7 +209,6 @@ TEST_F(MainWindowTest, QuitWithAnUnwritableSettingsFileKeepsTheWindowOpen) {
     EXPECT_EQ(host.Errors.size(), 2);
     EXPECT_TRUE(form.isVisible());
   }
-  EXPECT_EQ(std::system(unlock.toLocal8Bit().constData()), 0);
   EXPECT_EQ(ReadAll(home), old);
 }
 

@@ -23,6 +23,7 @@
 #include "emf_check.h"
 #include "emf_reader.h"
 #include "platform/dialog_host.h"
+#include "platform/guard.h"
 #include "views/map_views.h"
 
 namespace velna {
@@ -121,6 +122,9 @@ TEST(FigureLayouts, SizesAndRectanglesOfTheThreeFigures) {
        {QRect(0, 0, 1599, 299), QRect(0, 299, 1279, 300)}},
       {1, 0.8, 2, {3200, 2560}, {QRect(0, 0, 3200, 2560)}},
       {1, 0.8125, 1, {1600, 1300}, {QRect(0, 0, 1600, 1300)}},
+      // Rounded before the magnification: 1600 x 0.6252 = 1000.32 -> 1000, twice 2000 (rounding
+      // 3200 x 0.6252 = 2000.64 would give 2001).
+      {1, 0.6252, 2, {3200, 2000}, {QRect(0, 0, 3200, 2000)}},
       {1, 0.00003125, 1, {1600, 0}, {QRect(0, 0, 1600, 0)}},  // 0.05 rounds to even: 0
       {3,
        0.0006250,
@@ -395,13 +399,17 @@ TEST_F(FigureExportTest, AFailedWriteReportsTheFileAndKeepsTheOldOne) {
   const QString unlock = root ? "chattr -i '" + locked + "'" : "chmod 755 '" + dir.path() + "'";
 #endif
   if (std::system(lock.toLocal8Bit().constData()) != 0) GTEST_SKIP() << "cannot lock a file here";
-  try {
-    f.exporter->SaveHChart(locked);
-    ADD_FAILURE() << "no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(QString::fromUtf8(e.what()), locked + QStringLiteral(" に書き込めません"));
+  {
+    // Unlocked however the scope is left, so a failed assertion never leaves a locked file.
+    ScopeExit unlockAtEnd(
+        [&unlock] { EXPECT_EQ(std::system(unlock.toLocal8Bit().constData()), 0); });
+    try {
+      f.exporter->SaveHChart(locked);
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()), locked + QStringLiteral(" に書き込めません"));
+    }
   }
-  EXPECT_EQ(std::system(unlock.toLocal8Bit().constData()), 0);
   EXPECT_EQ(ReadAll(locked), old);
 }
 
