@@ -24,11 +24,11 @@
 #include "chart/chart.h"
 #include "chart/series.h"
 #include "data/data_commands.h"
+#include "data/data_editor.h"
 #include "data/data_file.h"
 #include "data/legend_editor.h"
 #include "data/plotting.h"
 #include "data/record_store.h"
-#include "data/data_editor.h"
 #include "export/figure_export.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
@@ -444,8 +444,8 @@ void TForm1::ReadGrdFile(QObject* sender) {
   const QString chosen = Dialogs.Host.ExecuteOpen(OpenDialog1) ? OpenDialog1.FileName : QString();
   velna::ReadGrdFile(*Store, CurrentPlotTarget(), append, chosen,
                      [this](const QString& name) { Board->SetEditText(Board->EditGrdFile, name); });
-  Views->Chart0->update();
-  Views->Chart1->update();
+  // Every view that shows records, the profiles too: a pass replaces their points.
+  RepaintViews();
 }
 
 void TForm1::SavePlotItemClick() {

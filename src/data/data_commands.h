@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <functional>
 
-#include "state/map_state.h"
 #include "data/plotting.h"
+#include "state/map_state.h"
 
 namespace velna {
 
@@ -23,8 +23,7 @@ struct PlotTarget {
 // ReadGrdFile after the open dialog (initial folder: the folder of DataFileName; filter
 // index 3): append is true only for the menu item AddPlotItem, every other sender replaces.
 // A chosen file is loaded (LoadDataFile; a read error propagates and nothing is plotted);
-// then, chosen or cancelled, the whole store is plotted. The caller then repaints Chart0 and
-// Chart1.
+// then, chosen or cancelled, the whole store is plotted. The caller then repaints every view.
 void ReadGrdFile(RecordStore& store, PlotTarget target, bool append, const QString& chosenFile,
                  const std::function<void(const QString&)>& setDataFileField);
 

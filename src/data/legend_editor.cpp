@@ -79,6 +79,10 @@ MarkColorLabel::MarkColorLabel(QWidget* parent) : QLabel(QStringLiteral("■"), 
   f.setPixelSize(16);  // a square that shows its colour plainly
   setFont(f);
   setCursor(Qt::PointingHandCursor);
+  // Roles of its own: a label inherits its parent's background role, and on the map's white
+  // sheet (Base) it would paint its text with Text, never the colour set on WindowText.
+  setBackgroundRole(QPalette::Window);
+  setForegroundRole(QPalette::WindowText);
   QPalette p = palette();
   p.setColor(QPalette::Window, Qt::white);
   setPalette(p);
@@ -97,13 +101,14 @@ void MarkColorLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (click) emit Clicked();
 }
 
+// The role the label paints its text with, wherever it lies.
 Colour LabelFontColor(const QLabel& label) {
-  return FromQColor(label.palette().color(QPalette::WindowText));
+  return FromQColor(label.palette().color(label.foregroundRole()));
 }
 
 void SetLabelFontColor(QLabel& label, Colour colour) {
   QPalette p = label.palette();
-  p.setColor(QPalette::WindowText, ToQColor(colour));
+  p.setColor(label.foregroundRole(), ToQColor(colour));
   label.setPalette(p);
 }
 
@@ -121,12 +126,16 @@ MrkEdPanel::MrkEdPanel(MapState& state, DialogHost& host, ColorDialogState& colo
     facePalette.setColor(role, QApplication::palette().color(role));
   }
   setPalette(facePalette);
+  // Its own background role too: the one it would inherit from the sheet is Base (white).
+  setBackgroundRole(QPalette::Window);
   setAutoFillBackground(true);
   QFont panelFont;
   panelFont.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
   panelFont.setPixelSize(14);
   setFont(panelFont);
   setGeometry(kPanelX, kPanelY, kPanelWidth, kPanelHeight);
+  // A right press on it opens no menu of the map either (the text fields keep their own).
+  setContextMenuPolicy(Qt::PreventContextMenu);
 
   Title = new QLabel(QStringLiteral("分布図凡例の編集"), this);
   Title->setObjectName(QStringLiteral("Title"));
@@ -199,6 +208,16 @@ MrkEdPanel::MrkEdPanel(MapState& state, DialogHost& host, ColorDialogState& colo
   connect(BtnReDraw, &QPushButton::clicked, this, [this] { Run([this] { BtnReDrawClick(); }); });
 
   hide();
+}
+
+void MrkEdPanel::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+}
+void MrkEdPanel::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+}
+void MrkEdPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
 }
 
 void MrkEdPanel::Run(const std::function<void()>& handler) {

@@ -19,8 +19,8 @@
 #include <array>
 #include <functional>
 
-#include "state/map_state.h"
 #include "chart/mark.h"
+#include "state/map_state.h"
 
 class QCheckBox;
 class QComboBox;
@@ -97,6 +97,13 @@ class MrkEdPanel : public QFrame {
   std::array<QLineEdit*, RowCount + 1> EditLegName{};
   QPushButton* BtnCancel = nullptr;  // "取消"
   QPushButton* BtnReDraw = nullptr;  // "再描画"
+
+ protected:
+  // Presses on the panel are the panel's own: passed on, they would reach the map below,
+  // whose press handler moves the legend and writes the status bar.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void MrkColorClick(int row);
