@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <exception>
 #include <stdexcept>
 
 #include "platform/atomic_file.h"
 #include "platform/cp932.h"
+#include "platform/guard.h"
 #include "platform/paths.h"
 #include "platform/profile_file.h"
 #include "settings/settings_board.h"
@@ -55,9 +57,27 @@ void ReadIniFile(const ProfileFile& ini, SettingBoard& board, MapState& state) {
   board.HorizonMap->setChecked(ini.ReadBool(kDraw, "HorizonMap", true));
   board.ProfileMap->setChecked(ini.ReadBool(kDraw, "ProfileMap", true));
   // A latitude runs the ratio calculation; the ratio key comes after both, so the ratio
-  // shown at the end is the file's.
-  board.SetEditText(board.EditGY1, ReadText(ini, kMap, "GY1", QStringLiteral("30.00")));
-  board.SetEditText(board.EditGY2, ReadText(ini, kMap, "GY2", QStringLiteral("46.00")));
+  // shown at the end is the file's. A latitude that cannot be read is reported, but only
+  // after every other key has been read: stopping there would leave the keys after it unread,
+  // and the next save would write their start values over the user's settings. The field
+  // takes its default instead.
+  std::exception_ptr unreadable;
+  QStringList messages;
+  auto latitude = [&](QLineEdit* edit, QByteArrayView key, const QString& def) {
+    try {
+      board.SetEditText(edit, ReadText(ini, kMap, key, def));
+    } catch (const std::exception& e) {
+      if (!unreadable) unreadable = std::current_exception();
+      messages << ErrorMessage(e);
+      try {
+        board.SetEditText(edit, def);
+      } catch (const std::exception&) {
+        // The other latitude is unreadable too; the ratio follows when it is set.
+      }
+    }
+  };
+  latitude(board.EditGY1, "GY1", QStringLiteral("30.00"));
+  latitude(board.EditGY2, "GY2", QStringLiteral("46.00"));
   board.SetEditText(board.EditGX1, ReadText(ini, kMap, "GX1", QStringLiteral("128.00")));
   board.SetEditText(board.EditGX2, ReadText(ini, kMap, "GX2", QStringLiteral("146.00")));
   board.SetEditText(board.EditGH2, ReadText(ini, kMap, "GH2", QStringLiteral("3800")));
@@ -122,6 +142,9 @@ void ReadIniFile(const ProfileFile& ini, SettingBoard& board, MapState& state) {
       break;
   }
   board.ShowMapLineWidth();
+
+  if (messages.size() == 1) std::rethrow_exception(unreadable);
+  if (!messages.isEmpty()) throw std::runtime_error(messages.join(u'\n').toStdString());
 }
 
 void ReadIniFile(SettingBoard& board, MapState& state) {
@@ -227,8 +250,12 @@ void EditIniFileChange(SettingBoard& board) {
   const QFileInfo file(ResolveSettingsPath(state.IniFileName));
   if (file.isFile()) {
     board.Dialogs.OpenDialog1.InitialDir = file.absolutePath();
+    // Shown also when a value of the file is reported: the board holds what was read.
+    struct Show {
+      SettingBoard& Board;
+      ~Show() { Board.show(); }
+    } show{board};
     ReadIniFile(board, state);
-    board.show();
   } else {
     state.IniFileName = QStringLiteral("Velna.ini");
     board.SetEditText(board.EditIniFile, state.IniFileName);

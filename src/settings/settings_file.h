@@ -16,8 +16,8 @@ class SettingBoard;
 QString DefaultMapTitle();
 
 // Reads every key in its fixed order into the board and the map state. Setting a field runs
-// its change handling, so a latitude that cannot be read stops reading there with its
-// conversion error (the keys after it keep their values).
+// its change handling: a latitude that cannot be read takes its default, the keys after it
+// are still read, and then its conversion error is thrown (one line per such latitude).
 void ReadIniFile(const ProfileFile& ini, SettingBoard& board, MapState& state);
 // The same from the file named by state.IniFileName (a bare name lies in the settings
 // folder); a missing or unreadable file reads as all defaults.

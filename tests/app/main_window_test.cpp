@@ -126,15 +126,36 @@ TEST_F(MainWindowTest, OtherArgumentsAreIgnored) {
   EXPECT_TRUE(host.Errors.isEmpty());
 }
 
-TEST_F(MainWindowTest, UnreadableLatitudeAtStartIsShownAndTheProgramRuns) {
-  const QString named =
-      WriteFile(dir.filePath("bad.ini"), "[Map]\r\nGY1=3x.00\r\nGX1=131.00\r\nMLW=2\r\n");
-  TForm1 form({named}, &host);
-  ASSERT_EQ(host.Errors.size(), 1);
-  EXPECT_EQ(host.Errors[0], "'3x' は整数ではありません");
-  EXPECT_FALSE(form.Board->isHidden());
-  EXPECT_EQ(form.Board->EditGX1->text(), "128.00");
-  EXPECT_EQ(form.State.MapLineWidth, 0);  // never read
+// A bad latitude in the middle of the file is shown at start; every other key is read, so
+// quitting at once writes them back as they were and only that latitude takes its default.
+TEST_F(MainWindowTest, UnreadableLatitudeAtStartIsShownAndQuittingKeepsTheOtherSettings) {
+  const QByteArray text =
+      "[DataFile]\r\nTitle=Viola\r\n[Map]\r\nGY1=abc\r\nGY2=44.00\r\nGX1=131.00\r\n"
+      "LabX=135.00\r\nLabY=35.00\r\nGridSize=10\r\nMeshSize=2\r\nMapColor=255\r\n"
+      "SubColor=65280\r\nMshColor=8421504\r\nMLW=2\r\n"
+      "[Mark1]\r\nStyl=7\r\nSize=5\r\nbcol=123\r\npcol=456\r\n"
+      "[Mark6]\r\nStyl=2\r\nSize=8\r\nbcol=789\r\npcol=789\r\n";
+  WriteFile(home, text);
+  {
+    TForm1 form({}, &host);
+    ASSERT_EQ(host.Errors.size(), 1);
+    EXPECT_EQ(host.Errors[0], "'abc' は整数ではありません");
+    EXPECT_FALSE(form.Board->isHidden());
+    EXPECT_EQ(form.Board->EditGX1->text(), "131.00");
+    EXPECT_EQ(form.State.MapLineWidth, 2);
+    EXPECT_EQ(form.Board->SubColorBt->FontColor(), 65280u);  // the board shows the state
+    form.Board->Button1->click();
+    EXPECT_EQ(host.Errors.size(), 1) << host.Errors.join("\n").toStdString();
+  }
+  QByteArray expected = text;
+  expected.replace("GY1=abc", "GY1=30.00");
+  const QByteArray written = ReadAll(home);
+  // Every key the file held keeps its value; the keys it lacked are added.
+  for (const QByteArray& line : text.split('\n')) {
+    if (line.isEmpty() || line.startsWith("GY1=")) continue;
+    EXPECT_TRUE(written.contains(line + '\n')) << line.constData();
+  }
+  EXPECT_TRUE(written.contains("GY1=30.00\r\n"));
 }
 
 TEST_F(MainWindowTest, StartAndQuitWritesBackWhatWasRead) {

@@ -146,7 +146,10 @@ TEST_F(SettingsFileTest, BareFileNamesAreFoundBesideTheSettingsFile) {
   EXPECT_EQ(board->EditMapFile->text(), "");
 }
 
-TEST_F(SettingsFileTest, UnreadableLatitudeStopsReadingWithItsMessage) {
+// A latitude that cannot be read is reported with its conversion error, takes its default,
+// and every key after it is still read: stopping there would leave the rest at their start
+// values, which the next save would write over the user's settings.
+TEST_F(SettingsFileTest, UnreadableLatitudeIsReportedAndTheKeysAfterItAreRead) {
   struct Case {
     QByteArray value;
     QString message;
@@ -158,21 +161,40 @@ TEST_F(SettingsFileTest, UnreadableLatitudeStopsReadingWithItsMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value.constData());
-    board->SetEditText(board->EditGY1, "30.00");
+    board->SetEditText(board->EditGY1, "31.00");
     board->SetEditText(board->EditGX1, "128.00");
     state.GridSize = 99;
-    state.IniFileName = WriteFile(
-        "bad.ini", "[Map]\r\nGY2=44.00\r\nGY1=" + c.value + "\r\nGX1=130.00\r\nGridSize=5\r\n");
+    state.IniFileName = WriteFile("bad.ini", "[Map]\r\nGY2=44.00\r\nGY1=" + c.value +
+                                                 "\r\nGX1=130.00\r\nGridSize=5\r\nMLW=2\r\n"
+                                                 "SubColor=255\r\n[Mark6]\r\nStyl=0\r\n");
     try {
       ReadIniFile(*board, state);
       ADD_FAILURE() << "no error";
     } catch (const ConvertError& e) {
       EXPECT_EQ(ErrorMessage(e), c.message);
     }
-    EXPECT_EQ(board->EditGY1->text(), Cp932Decode(c.value));  // set, then the ratio failed
-    EXPECT_EQ(board->EditGX1->text(), "128.00");              // after it: unread
-    EXPECT_EQ(state.GridSize, 99);
+    EXPECT_EQ(board->EditGY1->text(), "30.00");  // the reader's default
+    EXPECT_EQ(board->EditGY2->text(), "44.00");
+    EXPECT_EQ(board->EditI2K->text(), "1.2208");  // the ratio key, read after both
+    EXPECT_EQ(board->EditGX1->text(), "130.00");
+    EXPECT_EQ(state.GridSize, 5);
+    EXPECT_TRUE(board->GScale5->isChecked());
+    EXPECT_EQ(state.MapLineWidth, 2);
+    EXPECT_EQ(state.BoundaryColor, 255u);
+    EXPECT_EQ(board->SubColorBt->FontColor(), 255u);  // the board shows what the state holds
+    EXPECT_EQ(state.CategoryMarks[6].Style, 0);
   }
+  // Both latitudes unreadable: both reported, both at their defaults.
+  state.IniFileName = WriteFile("bad2.ini", "[Map]\r\nGY1=x\r\nGY2=y\r\nGX2=141.00\r\n");
+  try {
+    ReadIniFile(*board, state);
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(ErrorMessage(e), "'x' は整数ではありません\n'y' は整数ではありません");
+  }
+  EXPECT_EQ(board->EditGY1->text(), "30.00");
+  EXPECT_EQ(board->EditGY2->text(), "46.00");
+  EXPECT_EQ(board->EditGX2->text(), "141.00");
 }
 
 // Everything the file stores, set to values that differ from every default.
