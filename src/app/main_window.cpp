@@ -384,8 +384,11 @@ void TForm1::BtnNewMapClick() {
   // The window's part around the build: the board hidden once it has been read, every view
   // repainted however the build ends.
   ScopeExit repaint([this] { RepaintViews(); });
+  // A build that fails before its base map is drawn shows the board again, where the range,
+  // ratio or base-map file can be put right.
   BuildMap(MapBuildParts{*Board, *Views, *Store, Categories, ClientSize(),
-                         [this] { Board->hide(); }, [this] { Views->Chart0->repaint(); }});
+                         [this] { Board->hide(); }, [this] { Views->Chart0->repaint(); },
+                         [this] { Board->ReSetItemClick(); }});
   EditMenu->setEnabled(true);
 }
 

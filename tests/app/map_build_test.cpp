@@ -213,6 +213,43 @@ TEST_F(MapBuildTest, UnreadableBoardFieldKeepsTheBoardShown) {
   EXPECT_EQ(Counts(form).Shown, QStringList({"Chart0"}));
 }
 
+// A build that fails after the board was taken but before the base map is drawn shows the
+// board again with the message, where the range or the file can be put right.
+TEST_F(MapBuildTest, FailureBeforeTheBaseMapShowsTheBoardAgain) {
+  struct Case {
+    const char* Name;
+    std::function<void(MapBuildTest&, TForm1&)> Arrange;
+    QString Error;
+  };
+  const std::vector<Case> cases = {
+      {"range running backwards",
+       [](MapBuildTest& t, TForm1& form) {
+         t.PointBoard(form);
+         form.Board->SetEditText(form.Board->EditGX2, QStringLiteral("127.00"));
+       },
+       QStringLiteral("作図の範囲が正しくありません: 経度 128〜127, 緯度 30〜46")},
+      {"no base map named, dialog cancelled",
+       [](MapBuildTest& t, TForm1& form) { t.PointBoard(form, QString(), t.dataPath); },
+       QStringLiteral("地形図ファイルが指定されていません")},
+      {"base map that does not convert",
+       [](MapBuildTest& t, TForm1& form) {
+         t.PointBoard(form, t.WriteFile("bad.mdt", "*H-MAP\r\n139.0,abc\r\n*END\r\n"), t.dataPath);
+       },
+       QStringLiteral("'abc' は浮動小数点数ではありません")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    host = ScriptedDialogHost();
+    TForm1 form({}, &host);
+    c.Arrange(*this, form);
+    form.Board->NewMapBtn->click();
+    ASSERT_EQ(host.Errors.size(), 1) << ErrorsText().toStdString();
+    EXPECT_EQ(host.Errors[0], c.Error);
+    EXPECT_FALSE(form.Board->isHidden());
+    EXPECT_EQ(form.Board->pos(), QPoint(100, 80));
+  }
+}
+
 // ---- display options ----
 
 TEST_F(MapBuildTest, GridLineItemsHoldOneBoardButtonAtATime) {
