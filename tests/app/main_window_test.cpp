@@ -311,12 +311,13 @@ TEST_F(MainWindowTest, BuildTakesTheBoardAndHidesIt) {
   TForm1 form({}, &host);
   form.Board->NewMapBtn->click();
   // No base map is named: the build offers the open dialog on the base-map filter; cancelled,
-  // the base-map step reports the missing file.
+  // the base-map step reports the missing file and the board comes back.
   ASSERT_EQ(host.OpenAsked.size(), 1u);
   EXPECT_EQ(host.OpenAsked[0].FilterIndex, 2);
   ASSERT_EQ(host.Errors.size(), 1);
+  EXPECT_EQ(host.Errors[0], "地形図ファイルが指定されていません");
   host.Errors.clear();
-  EXPECT_TRUE(form.Board->isHidden());
+  EXPECT_FALSE(form.Board->isHidden());
   EXPECT_EQ(form.State.ViewSet, 3);
   EXPECT_EQ(form.State.LonEast, 146);
   EXPECT_EQ(form.PanelText(0), "");
