@@ -1,4 +1,5 @@
 #include "data/record_store.h"
+#include "platform/atomic_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -106,6 +107,30 @@ TEST(RecordStore, FailedSaveLeavesTheOldFileWhole) {
   EXPECT_TRUE(threw);
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("data.grd")});
+}
+
+// All lines written, then the rename fails: the save is reported as failed, the old file
+// stays whole.
+TEST(RecordStore, FailedCommitIsReported) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("data.grd"));
+  const QByteArray old("Herbarium\r\n53394512\r\n");
+  WriteBytes(path, old);
+  RecordStore store;
+  store.Append("Field notes");
+  store.Append("35.5,139.25");
+  AtomicFileWriter::InjectCommitFault([](const QString&) { return true; });
+  QString message;
+  try {
+    store.SaveToFile(path);
+  } catch (const std::runtime_error& e) {
+    message = QString::fromUtf8(e.what());
+  }
+  AtomicFileWriter::InjectCommitFault({});
+  EXPECT_TRUE(message.contains(path)) << message.toStdString();
+  EXPECT_EQ(ReadBytes(path), old);
+  store.SaveToFile(path);
+  EXPECT_EQ(ReadBytes(path), QByteArray("Field notes\r\n35.5,139.25\r\n"));
 }
 
 // A small data file goes out through the write buffer in one piece at the end; a disk that

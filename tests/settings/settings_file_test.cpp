@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "board_fixture.h"
+#include "platform/atomic_file.h"
 #include "platform/convert.h"
 #include "platform/guard.h"
 #include "platform/profile_file.h"
@@ -314,6 +315,23 @@ TEST_F(SettingsFileTest, UnwritableFileGivesTheMessageAndKeepsTheOldFile) {
   EXPECT_THROW(WriteIniFile(*board, state), std::runtime_error);
   EXPECT_EQ(std::system(unlock.toLocal8Bit().constData()), 0);
   EXPECT_EQ(ReadAll(locked), old);
+}
+
+// Every key written, then the file's rename fails: reported with the file's name, the old
+// file whole.
+TEST_F(SettingsFileTest, FailedCommitIsReported) {
+  const QByteArray old = "[Map]\r\nGX1=135.00\r\n";
+  state.IniFileName = WriteFile("commit.ini", old);
+  AtomicFileWriter::InjectCommitFault([](const QString&) { return true; });
+  QString message;
+  try {
+    WriteIniFile(*board, state);
+  } catch (const std::runtime_error& e) {
+    message = QString::fromUtf8(e.what());
+  }
+  AtomicFileWriter::InjectCommitFault({});
+  EXPECT_EQ(message, state.IniFileName + " に書き込めません");
+  EXPECT_EQ(ReadAll(state.IniFileName), old);
 }
 
 TEST_F(SettingsFileTest, TextShiftJisCannotHoldIsRefusedBeforeWriting) {
