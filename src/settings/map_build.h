@@ -40,7 +40,7 @@ struct MapBuildParts {
   // dialog, the layout, the grid lines, the base map), before the error goes on: the window
   // shows its board again, so a range or base-map message does not leave it blank. May be
   // empty.
-  std::function<void()> LayoutFailed;
+  std::function<void()> LayoutFailed = {};
 };
 
 // Takes the board into the map state (GetDataFromScr; a field that cannot be read stops the

@@ -141,7 +141,7 @@ class MapBuildTest : public ::testing::Test {
   void Build() {
     RunGuarded(host, [this] {
       BuildMap(MapBuildParts{
-          *board, *views, *store, categories, kClient, [this] { board->hide(); }, {}, {}});
+          *board, *views, *store, categories, kClient, [this] { board->hide(); }, {}});
     });
   }
 
