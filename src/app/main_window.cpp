@@ -354,7 +354,21 @@ void TForm1::InitializeVariables() {
 
 void TForm1::MenuQuitClick() {
   State.IniFileName = DefaultSettingsPath();
-  WriteIniFile(*Board, State);  // a failure keeps the window open
+  try {
+    WriteIniFile(*Board, State);  // a failure to write keeps the window open
+  } catch (const UnstorableSetting& e) {
+    // A text the file cannot hold need not trap the user: back to the board to change it,
+    // or quit without saving. Closing the question goes back, which loses nothing.
+    const int choice = Dialogs.Host.AskChoice(
+        QString::fromUtf8(e.what()) +
+            QStringLiteral("\n\n設定画面に戻って直すか、保存せずに終了するかを選んでください"),
+        {QStringLiteral("設定画面に戻る"), QStringLiteral("保存せずに終了")});
+    if (choice != 1) {
+      Board->ReSetItemClick();
+      e.Field->setFocus();
+      return;
+    }
+  }
   if (State.HtmlHelpEntry && HelpViewer) {
     HelpViewer->close();
     delete HelpViewer;

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace velna {
 
@@ -93,6 +94,30 @@ void QtDialogHost::ShowError(const QString& message) {
   box.exec();
 }
 
+int DialogHost::AskChoice(const QString&, const QStringList&) {
+  return -1;
+}
+
+int QtDialogHost::AskChoice(const QString& message, const QStringList& choices) {
+  QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), message,
+                  QMessageBox::NoButton, owner_);
+  std::vector<QAbstractButton*> buttons;
+  for (const QString& choice : choices) {
+    buttons.push_back(box.addButton(choice, QMessageBox::AcceptRole));
+  }
+  // Escape or the close box: the first choice, which the callers make the one that loses
+  // nothing.
+  if (!buttons.empty()) {
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
+    box.setEscapeButton(buttons.front());
+  }
+  box.exec();
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (box.clickedButton() == buttons[i]) return int(i);
+  }
+  return -1;
+}
+
 // ---- scripted dialogs ----
 
 namespace {
@@ -130,6 +155,14 @@ bool ScriptedDialogHost::ExecuteColor(ColorDialogState& state) {
 
 void ScriptedDialogHost::ShowError(const QString& message) {
   Errors << message;
+}
+
+int ScriptedDialogHost::AskChoice(const QString& message, const QStringList& choices) {
+  ChoicesAsked.push_back({message, choices});
+  if (ChoiceAnswers.empty()) return -1;
+  const int answer = ChoiceAnswers.front();
+  ChoiceAnswers.pop_front();
+  return answer;
 }
 
 }  // namespace velna

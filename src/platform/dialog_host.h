@@ -48,6 +48,10 @@ class DialogHost {
   virtual bool ExecuteColor(ColorDialogState& state) = 0;
   // The one message box of a failed command.
   virtual void ShowError(const QString& message) = 0;
+  // A question with a button per choice; the index of the choice taken, or -1 when the
+  // question was closed without one (the caller then takes the choice that loses nothing).
+  // A host that cannot ask anyone (the command line) answers -1.
+  virtual int AskChoice(const QString& message, const QStringList& choices);
 };
 
 // The main window's shared dialogs: the host and the three persistent dialog states.
@@ -73,6 +77,7 @@ class QtDialogHost : public DialogHost {
   bool ExecuteSave(FileDialogState& state) override;
   bool ExecuteColor(ColorDialogState& state) override;
   void ShowError(const QString& message) override;
+  int AskChoice(const QString& message, const QStringList& choices) override;
 
  private:
   bool ExecuteFile(FileDialogState& state, bool save);
@@ -89,16 +94,23 @@ class ScriptedDialogHost : public DialogHost {
   std::deque<std::optional<QString>> OpenAnswers;
   std::deque<std::optional<QString>> SaveAnswers;
   std::deque<std::optional<QColor>> ColorAnswers;
+  std::deque<int> ChoiceAnswers;
 
   std::vector<FileDialogState> OpenAsked;
   std::vector<FileDialogState> SaveAsked;
   std::vector<ColorDialogState> ColorAsked;
   QStringList Errors;
+  struct Question {
+    QString Message;
+    QStringList Choices;
+  };
+  std::vector<Question> ChoicesAsked;
 
   bool ExecuteOpen(FileDialogState& state) override;
   bool ExecuteSave(FileDialogState& state) override;
   bool ExecuteColor(ColorDialogState& state) override;
   void ShowError(const QString& message) override;
+  int AskChoice(const QString& message, const QStringList& choices) override;
 };
 
 }  // namespace velna

@@ -189,6 +189,55 @@ TEST_F(MainWindowTest, ClosingByTheCloseBoxWritesNothing) {
   EXPECT_FALSE(QFileInfo::exists(home));
 }
 
+// A settings file in UTF-8 shows its texts as written and quits in UTF-8, its lines as they
+// were.
+TEST_F(MainWindowTest, Utf8SettingsFileShowsItsTitleAndQuits) {
+  const QByteArray text = QStringLiteral("[DataFile]\r\nTitle=植物分布図テスト\r\n").toUtf8();
+  WriteFile(home, text);
+  {
+    TForm1 form({}, &host);
+    form.show();
+    EXPECT_EQ(form.Board->EditTitle->text(), QStringLiteral("植物分布図テスト"));
+    form.Board->Button1->click();  // "全終了"
+    EXPECT_TRUE(host.Errors.isEmpty()) << host.Errors.join("\n").toStdString();
+    EXPECT_TRUE(host.ChoicesAsked.empty());
+    EXPECT_FALSE(form.isVisible());
+  }
+  const QByteArray written = ReadAll(home);
+  EXPECT_TRUE(written.startsWith(text));
+  EXPECT_EQ(QString::fromUtf8(written).toUtf8(), written);  // valid UTF-8 throughout
+}
+
+// A title the Shift-JIS file cannot hold: the quit says which field and character, and the
+// user chooses. Back to the board keeps the window and the file; quitting without saving
+// closes the window and leaves the file as it was.
+TEST_F(MainWindowTest, UnstorableTitleAtQuitLetsTheUserChoose) {
+  const QByteArray old = "[DataFile]\r\nTitle=old\r\n";
+  for (const int answer : {-1, 0, 1}) {
+    SCOPED_TRACE(answer);
+    WriteFile(home, old);
+    host = ScriptedDialogHost();
+    host.ChoiceAnswers.push_back(answer);
+    TForm1 form({}, &host);
+    form.show();
+    form.Board->hide();
+    form.Board->EditTitle->setText(QStringLiteral("Straße"));
+    form.Board->Button1->click();
+    ASSERT_EQ(host.ChoicesAsked.size(), 1u);
+    const QString question = host.ChoicesAsked[0].Message;
+    EXPECT_TRUE(question.contains(QStringLiteral("「分布図標題」の文字「ß」")))
+        << question.toStdString();
+    EXPECT_EQ(host.ChoicesAsked[0].Choices,
+              QStringList({QStringLiteral("設定画面に戻る"), QStringLiteral("保存せずに終了")}));
+    EXPECT_TRUE(host.Errors.isEmpty()) << host.Errors.join("\n").toStdString();
+    EXPECT_EQ(form.isVisible(), answer != 1);
+    if (answer != 1) {
+      EXPECT_FALSE(form.Board->isHidden());  // back on the board, at the field
+    }
+    EXPECT_EQ(ReadAll(home), old);
+  }
+}
+
 TEST_F(MainWindowTest, QuitWithAnUnwritableSettingsFileKeepsTheWindowOpen) {
   ASSERT_TRUE(QDir().mkpath(home));  // a folder where the file should be
   {
