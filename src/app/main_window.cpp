@@ -591,6 +591,7 @@ void TForm1::ConnectDataCommands() {
   on(Views->EditLegend0, [this] { EditMarkItemClick(); });
   MrkEd->RunHandler = [&host](const std::function<void()>& handler) { RunGuarded(host, handler); };
   MrkEd->OnPlotOnMap = [this] { PlotOnMap(); };
+  MrkEd->Store = Store.get();
   OnFileDropped = [this](const QString& path) { WMDropFiles(path); };
 
   Form2->OnReadGrdFile = [this](QObject* sender) { ReadGrdFile(sender); };

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <utility>
 
+#include "data/plotting.h"
+#include "data/record_store.h"
 #include "platform/convert.h"
 #include "platform/cp932.h"
 #include "platform/dialog_host.h"
@@ -283,12 +285,19 @@ QByteArray MrkEdPanel::NameBytes(int row) const {
   if (text == shownName_[row]) return shownNameBytes_[row];
   bool ok = true;
   QByteArray bytes = Cp932Encode(text, &ok);
-  if (!ok) {
-    throw std::runtime_error(QStringLiteral("凡例名 '%1' には Shift-JIS で表せない文字があります")
-                                 .arg(text)
-                                 .toUtf8()
-                                 .toStdString());
+  auto refuse = [&text](const QString& why) {
+    throw std::runtime_error(
+        QStringLiteral("凡例名 '%1' は使えません: %2").arg(text, why).toUtf8().toStdString());
+  };
+  if (!ok) refuse(QStringLiteral("Shift-JIS で表せない文字があります"));
+  // The name becomes its category's header line, so it must read as one.
+  if (text.isEmpty()) refuse(QStringLiteral("名前がありません"));
+  if (!IsCategoryHeader(bytes)) {
+    refuse(bytes.size() <= 5 ? QStringLiteral("6 バイト (全角 3 文字) 以上にしてください")
+                             : QStringLiteral("空白や数字で始まる名前は分類の見出しになりません"));
   }
+  if (bytes.contains(';')) refuse(QStringLiteral("「;」から後はデータファイルの注釈になります"));
+  if (bytes.contains('\n') || bytes.contains('\r')) refuse(QStringLiteral("改行は入れられません"));
   return bytes;
 }
 
@@ -314,6 +323,14 @@ void MrkEdPanel::BtnReDrawClick() {
     m.RimColor = MarkRim[r]->isChecked() ? 0 : m.FillColor;
     QByteArray name = NameBytes(r);
     state_.CategoryMarks[k] = m;
+    if (Store && name != shownNameBytes_[r]) {
+      // The header line names the category at every plotting pass: the new name goes there.
+      Store->TakeBackEdits();
+      const qsizetype line = CategoryHeaderLine(*Store, k);
+      if (line >= 0) Store->ReplaceLine(line, name);
+      shownNameBytes_[r] = name;
+      shownName_[r] = EditLegName[r]->text();
+    }
     state_.LegendNames[k] = std::move(name);
   }
   hide();

@@ -590,6 +590,23 @@ TEST_F(MapBuildTest, LegendEditorOpensFromEveryMenuAndItsRedrawReplots) {
   EXPECT_EQ(form.Categories[1].H->Style, PointerStyle::Diamond);
   EXPECT_EQ(form.Categories[1].H->Count(), 3u);
   EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+
+  // A new name for category 2 (row 1) is its header line now, and is saved with the data.
+  form.EditMarkItem->trigger();
+  form.Categories[1].EditLegName->setText(QStringLiteral("野外観察 2001"));
+  form.MrkEd->BtnReDraw->click();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  EXPECT_EQ(form.State.LegendNames[2], Bytes(u"野外観察 2001"));
+  EXPECT_EQ(form.Categories[2].H->Count(), 2u);
+  const QString saved = dir.filePath("saved.grd");
+  host.SaveAnswers.push_back(saved);
+  form.SavePlotItem->trigger();
+  QFile file(saved);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  ASSERT_EQ(lines.size(), kDataLines + 1);
+  EXPECT_EQ(lines[5], Bytes(u"野外観察 2001\r"));
+  EXPECT_EQ(lines[0], Bytes(u"標本記録 \r"));
 }
 
 }  // namespace

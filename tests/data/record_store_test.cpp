@@ -47,6 +47,24 @@ TEST(RecordStore, TextAssignedBackGivesTheSameLines) {
   EXPECT_EQ(Lines(store), (Strings{"a", "b"}));
 }
 
+TEST(RecordStore, ReplacedLineKeepsItsPlaceAndTheOthersTheirBytes) {
+  RecordStore store;
+  for (const char* line : {"Herbarium", "53394512", "", "Field notes", "35.5,139.25"}) {
+    store.Append(line);
+  }
+  store.ReplaceLine(3, "A much longer field notes header");
+  store.ReplaceLine(0, "Herb 1");
+  store.ReplaceLine(2, "");
+  store.ReplaceLine(5, "beyond the end: nothing");
+  EXPECT_EQ(Lines(store),
+            (std::vector<std::string>{"Herb 1", "53394512", "", "A much longer field notes header",
+                                      "35.5,139.25"}));
+  EXPECT_EQ(store.Text(), QByteArray("Herb 1\n53394512\n\nA much longer field notes header\n"
+                                     "35.5,139.25\n"));
+  store.Append("53394513");
+  EXPECT_EQ(store.Line(5), QByteArray("53394513"));
+}
+
 TEST(RecordStore, SavesWithCrLf) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("out.grd"));
