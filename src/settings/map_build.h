@@ -20,6 +20,7 @@ namespace velna {
 
 class MapViews;
 class RecordStore;
+struct RecordReport;
 class SettingBoard;
 
 // What the build works on. The board carries the map state and the shared dialogs; the
@@ -36,6 +37,8 @@ struct MapBuildParts {
   std::function<void()> BoardTaken;
   // Called at the end of the plotting pass so the corner legend redraws at once. May be empty.
   std::function<void()> RedrawLegend;
+  // Called with the plotting pass's record report (may be empty).
+  std::function<void(const RecordReport&)> Reported = nullptr;
   // Called when a step after BoardTaken fails before the records are reached (the base-map
   // dialog, the layout, the grid lines, the base map), before the error goes on: the window
   // shows its board again, so a range or base-map message does not leave it blank. May be
