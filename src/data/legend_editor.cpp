@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "chart/chart.h"
 #include "data/plotting.h"
 #include "data/record_store.h"
 #include "platform/convert.h"
@@ -235,6 +236,7 @@ void MrkEdPanel::Run(const std::function<void()>& handler) {
 }
 
 void MrkEdPanel::EditMarkItemClick() {
+  PlaceWhereItShowsWhole();
   show();
   raise();
   const int n = std::clamp(state_.CategoryCount, 0, RowCount);
@@ -250,6 +252,30 @@ void MrkEdPanel::EditMarkItemClick() {
     shownName_[r] = Cp932Decode(shownNameBytes_[r]);
     EditLegName[r]->setText(shownName_[r]);
   }
+}
+
+void MrkEdPanel::PlaceWhereItShowsWhole() {
+  // At the map's top-left corner, unless a view stacked above the map (the west-east profile
+  // of the three-view layout) lies over that corner: then just below it.
+  QWidget* map = parentWidget();
+  QWidget* sheet = map ? map->parentWidget() : nullptr;
+  int top = kPanelY;
+  if (sheet != nullptr) {
+    const QObjectList siblings = sheet->children();  // in stacking order, the lowest first
+    const qsizetype mapAt = siblings.indexOf(map);
+    for (int pass = 0; pass < 4; ++pass) {
+      const QRect onSheet(map->pos() + QPoint(kPanelX, top), QSize(kPanelWidth, kPanelHeight));
+      int below = top;
+      for (qsizetype i = mapAt + 1; i < siblings.size(); ++i) {
+        const auto* view = qobject_cast<const Chart*>(siblings[i]);
+        if (view == nullptr || view->isHidden() || !view->geometry().intersects(onSheet)) continue;
+        below = std::max(below, view->geometry().bottom() + 1 - map->y());
+      }
+      if (below == top) break;
+      top = below;
+    }
+  }
+  move(kPanelX, top);
 }
 
 void MrkEdPanel::MrkColorClick(int row) {

@@ -78,7 +78,9 @@ class MrkEdPanel : public QFrame {
   std::function<void(const std::function<void()>&)> RunHandler;
 
   // Handlers. Each may throw; the panel's own buttons run theirs through RunHandler.
-  void EditMarkItemClick();  // shows the panel with the categories' marks and names
+  // Shows the panel with the categories' marks and names, at the map's top-left corner or,
+  // where another view lies over that corner, just below it, so it shows whole.
+  void EditMarkItemClick();
   void MrkColor1Click();
   void MrkColor2Click();
   void MrkColor3Click();
@@ -114,6 +116,7 @@ class MrkEdPanel : public QFrame {
 
  private:
   void MrkColorClick(int row);
+  void PlaceWhereItShowsWhole();
   void Run(const std::function<void()>& handler);
   QByteArray NameBytes(int row) const;
 

@@ -2,7 +2,6 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -31,19 +30,28 @@ std::vector<FileFilter> SaveDialogFilters() {
 
 // ---- Qt dialogs ----
 
-QtDialogHost::QtDialogHost(QWidget* owner) : owner_(owner) {}
+QtDialogHost::QtDialogHost(QWidget* owner, QString messageTitle)
+    : owner_(owner), messageTitle_(std::move(messageTitle)) {}
 
 QtDialogHost::~QtDialogHost() = default;  // the dialogs are children of the owner
 
 namespace {
 
 // Qt reads the patterns from the last parentheses of each entry, so the pattern goes there
-// even when the description already shows one.
+// even when the description already shows one ("分布データファイル (*.grd,)" would otherwise
+// match names ending in ".grd,"); the dialog is told to hide those parentheses, so each entry
+// shows its description alone.
 QStringList QtNameFilters(const std::vector<FileFilter>& filters) {
   QStringList list;
   for (const FileFilter& f : filters)
     list << f.Description + QStringLiteral(" (") + f.Pattern + u')';
   return list;
+}
+
+// A dialog given no title of its own shows the system's usual one, not an empty title bar.
+QString DialogTitle(const FileDialogState& state, bool save) {
+  if (!state.Title.isEmpty()) return state.Title;
+  return save ? QStringLiteral("名前を付けて保存") : QStringLiteral("ファイルを開く");
 }
 
 }  // namespace
@@ -55,6 +63,7 @@ bool QtDialogHost::ExecuteFile(FileDialogState& state, bool save) {
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // Several files may be picked in the open dialog; the commands take the first.
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
   }
   const QStringList filters = QtNameFilters(state.Filter);
   dialog->setNameFilters(filters);
@@ -62,7 +71,7 @@ bool QtDialogHost::ExecuteFile(FileDialogState& state, bool save) {
     dialog->selectNameFilter(filters[state.FilterIndex - 1]);
   if (!state.InitialDir.isEmpty()) dialog->setDirectory(state.InitialDir);
   dialog->setDefaultSuffix(state.DefaultExt);
-  dialog->setWindowTitle(state.Title);
+  dialog->setWindowTitle(DialogTitle(state, save));
   dialog->selectFile(state.FileName);
   if (dialog->exec() != QDialog::Accepted) return false;
   const QStringList files = dialog->selectedFiles();
@@ -89,8 +98,7 @@ bool QtDialogHost::ExecuteColor(ColorDialogState& state) {
 }
 
 void QtDialogHost::ShowError(const QString& message) {
-  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message,
-                  QMessageBox::Ok, owner_);
+  QMessageBox box(QMessageBox::Critical, messageTitle_, message, QMessageBox::Ok, owner_);
   box.exec();
 }
 
@@ -99,8 +107,7 @@ int DialogHost::AskChoice(const QString&, const QStringList&) {
 }
 
 int QtDialogHost::AskChoice(const QString& message, const QStringList& choices) {
-  QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), message,
-                  QMessageBox::NoButton, owner_);
+  QMessageBox box(QMessageBox::Warning, messageTitle_, message, QMessageBox::NoButton, owner_);
   std::vector<QAbstractButton*> buttons;
   for (const QString& choice : choices) {
     buttons.push_back(box.addButton(choice, QMessageBox::AcceptRole));

@@ -69,7 +69,8 @@ std::vector<FileFilter> SaveDialogFilters();
 // Real dialogs, children of owner (the main window), created on first use and kept.
 class QtDialogHost : public DialogHost {
  public:
-  explicit QtDialogHost(QWidget* owner);
+  // messageTitle: the title of the message boxes (the application's title).
+  QtDialogHost(QWidget* owner, QString messageTitle);
   ~QtDialogHost() override;
   void SetOwner(QWidget* owner) { owner_ = owner; }
 
@@ -82,6 +83,7 @@ class QtDialogHost : public DialogHost {
  private:
   bool ExecuteFile(FileDialogState& state, bool save);
   QWidget* owner_;
+  QString messageTitle_;
   QFileDialog* openDialog_ = nullptr;
   QFileDialog* saveDialog_ = nullptr;
   QColorDialog* colorDialog_ = nullptr;

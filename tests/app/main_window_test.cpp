@@ -294,6 +294,10 @@ TEST_F(MainWindowTest, WindowMakeUp) {
       {220, c, "Noname"}, {50, c, "点精度"}, {40, c, ""},     {40, c, "区画"}, {40, c, ""},
       {40, c, "緯度"},    {66, l, ""},       {40, c, "経度"}, {74, l, ""},     {40, c, "標高"},
       {50, r, ""},        {50, c, "コード"}, {80, l, ""},     {80, l, ""}};
+  // In a window wide enough the panels have their own widths.
+  form.resize(1000, 649);
+  form.show();
+  QCoreApplication::processEvents();
   for (int i = 0; i < TForm1::PanelCount; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(form.StatusPanels[i]->width(), panels[i].width);
@@ -305,6 +309,16 @@ TEST_F(MainWindowTest, WindowMakeUp) {
   }
   form.SetPanelText(13, "x");
   EXPECT_EQ(form.PanelText(13), "x");
+  // At the window's own 800 pixels the last panel (never written) and then the file name
+  // give up room, so the read-out up to the grid-square code shows whole.
+  form.resize(800, 649);
+  QCoreApplication::processEvents();
+  const QWidget& strip = *form.StatusPanels[12]->parentWidget();
+  EXPECT_LE(form.StatusPanels[12]->geometry().right(), strip.width() - 1);
+  EXPECT_LE(strip.mapTo(&form, QPoint(strip.width(), 0)).x(), 800);
+  for (int i = 1; i <= 12; ++i) EXPECT_EQ(form.StatusPanels[i]->width(), panels[i].width) << i;
+  EXPECT_GE(form.StatusPanels[0]->width(), 120);
+  EXPECT_LT(form.StatusPanels[0]->width(), 220);
 
   // The shared dialogs.
   ASSERT_EQ(form.OpenDialog1.Filter.size(), 5u);
@@ -332,8 +346,8 @@ TEST_F(MainWindowTest, MenusCarryTheirItemsInOrder) {
        "ReSetItem 描画設定の表示・編集"},
       {"PlotSize12 1/2メッシュ表示", "PlotSize1 基準メッシュ表示", "PlotSize2 ２倍メッシュ表示",
        "PlotSize5 ５倍メッシュ表示", "PlotSize10 ２次メッシュ表示", "PlotSize0 経緯度による表示",
-       "-", "NoMeshLine 区画腺の表示無し", "FirstMeshLine １次区画腺を表示",
-       "SecondMeshLine ２次区画腺を表示", "ThirdMeshLine ３次区画腺を表示", "-",
+       "-", "NoMeshLine 区画線の表示無し", "FirstMeshLine １次区画線を表示",
+       "SecondMeshLine ２次区画線を表示", "ThirdMeshLine ３次区画線を表示", "-",
        "PrefLines 行政界を表示する"},
       {"ShowAll 三面分布図を表示", "ShowHorizon 水平分布図を表示", "ShowVertical 垂直分布図を表示",
        "-", "ShowHeightFill 画面の高さに収める", "ShowWidthFill 画面の横幅に収める",
