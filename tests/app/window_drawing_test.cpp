@@ -154,7 +154,7 @@ TEST_F(WindowDrawingTest, ColourLabelsShowTheFillColour) {
   form.EditMarkItem->trigger();
   Settle();
   ASSERT_EQ(form.State.CategoryCount, 2);
-  MarkColorLabel& row2 = *form.MrkEd->MrkColor[2];  // category 1
+  ClickLabel& row2 = *form.MrkEd->MrkColor[2];  // category 1
   EXPECT_GT(Shown(form, row2, kMarkBlue), 10);
   EXPECT_GT(Shown(form, *form.MrkEd->MrkColor[1], kMarkBlue), 10);
 
