@@ -201,8 +201,18 @@ void ProfileFile::Parse(QByteArrayView text) {
   cp932_ = kind_.Encoding == TextEncoding::Cp932;
   QByteArray utf8;
   if (kind_.Encoding == TextEncoding::Utf16Le || kind_.Encoding == TextEncoding::Utf16Be) {
-    utf8 = DecodeText(text, kind_).toUtf8();
-    text = utf8;
+    bool ok = true;
+    utf8 = DecodeText(text, kind_, &ok).toUtf8();
+    // Only a text that comes back as it was is taken as UTF-16 (a lone surrogate decodes
+    // without complaint but does not survive the way through UTF-8).
+    if (ok && EncodeText(QString::fromUtf8(utf8), kind_) != text) ok = false;
+    if (ok) {
+      text = utf8;
+    } else {
+      // Broken UTF-16 would not come back as it was: its bytes are kept as they stand.
+      kind_ = TextKind{};
+      cp932_ = true;
+    }
   } else {
     text = text.sliced(BomSize(kind_));
   }
