@@ -656,21 +656,14 @@ void TForm1::ConnectDataCommands() {
 
 void TForm1::ConnectExport() {
   DialogHost& host = Dialogs.Host;
-  // Each export draws the views into another surface; the repaint afterwards puts the axes'
-  // pixel mapping back on the screen's, which the pointer read-out uses.
+  // Each export draws the views with a pixel mapping of its own: the screen's, which the
+  // pointer read-out uses, stays as it is.
   auto on = [this, &host](QAction* action, void (FigureExport::*command)()) {
-    connect(action, &QAction::triggered, this, Guarded(host, [this, command] {
-              struct Repaint {
-                TForm1* Form;
-                ~Repaint() { Form->RepaintViews(); }
-              } repaint{this};
-              (Export.get()->*command)();
-            }));
+    connect(action, &QAction::triggered, this,
+            Guarded(host, [this, command] { (Export.get()->*command)(); }));
   };
-  connect(SaveToEMFItem, &QAction::triggered, this, Guarded(host, [this] {
-            Export->SaveToEMFItemClick(Dialogs);
-            RepaintViews();
-          }));
+  connect(SaveToEMFItem, &QAction::triggered, this,
+          Guarded(host, [this] { Export->SaveToEMFItemClick(Dialogs); }));
   on(CopyEMFItem, &FigureExport::CopyEMFItemClick);
   on(Views->EMFCopyTo_C1, &FigureExport::EMFCopyTo_C1Click);
   on(Views->EMFCopyTo_C0, &FigureExport::EMFCopyTo_C1Click);  // the corner chart copies the map
