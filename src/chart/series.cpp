@@ -18,6 +18,12 @@ void Series::Clear() {
   colour_.clear();
 }
 
+void Series::ReservePoints(std::size_t points) {
+  x_.reserve(points);
+  y_.reserve(points);
+  colour_.reserve(points);
+}
+
 void Series::Add(double x, double y, Colour colour) {
   Reserve(x_);
   Reserve(y_);
@@ -30,6 +36,11 @@ void Series::Add(double x, double y, Colour colour) {
 void LineSeries::AddNull() {
   Add(0, 0, 0);
   null_.push_back(true);
+}
+
+void LineSeries::ReservePoints(std::size_t points) {
+  Series::ReservePoints(points);
+  null_.reserve(points);
 }
 
 void LineSeries::Clear() {

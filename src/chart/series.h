@@ -32,6 +32,8 @@ class Series {
   Colour PointColor(std::size_t i) const { return colour_[i]; }
 
   void Clear();
+  // Room for at least points points without reallocating (a reader that knows how many come).
+  virtual void ReservePoints(std::size_t points);
 
  protected:
   void Add(double x, double y, Colour colour);
@@ -55,6 +57,7 @@ class LineSeries : public Series {
   void AddNull();
   bool IsNull(std::size_t i) const { return null_[i]; }
   void Clear();
+  void ReservePoints(std::size_t points) override;
 
   // Line pen: each segment is drawn in the colour of the point it runs to.
   int PenWidth = 1;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <stdexcept>
 
 #include "chart/series.h"
@@ -28,6 +29,31 @@ bool NextSectionLine(MapReading& reading, OnSeparator onSeparator) {
   }
   return true;
 }
+
+// Adds the points of one section to a series, making room in doubling steps: the series' own
+// reserve step is a fixed size, and a base map of millions of points would otherwise copy its
+// arrays over and over while it is read.
+class SeriesFiller {
+ public:
+  explicit SeriesFiller(LineSeries& series) : series_(series), room_(series.Count()) {}
+  void Point(double x, double y, Colour colour) {
+    MakeRoom();
+    series_.AddXY(x, y, colour);
+  }
+  void Null() {
+    MakeRoom();
+    series_.AddNull();
+  }
+
+ private:
+  void MakeRoom() {
+    if (series_.Count() < room_) return;
+    room_ = std::max<std::size_t>(room_ * 2, std::size_t(1) << 16);
+    series_.ReservePoints(room_);
+  }
+  LineSeries& series_;
+  std::size_t room_;
+};
 
 void SetSectionPen(LineSeries& series, int width) {
   series.PenMask = true;
@@ -68,13 +94,14 @@ void ReadMapSection(MapReading& reading, LineSeries& series, Colour colour) {
     return;
   }
   SetSectionPen(series, reading.MapLineWidth);
-  while (NextSectionLine(reading, [&] { series.AddNull(); })) {
+  SeriesFiller fill(series);
+  while (NextSectionLine(reading, [&] { fill.Null(); })) {
     if (StartsWith(reading.Line, '*')) return;
     if (reading.Line.empty() || !SplitPair(reading)) continue;
     if (reading.A == 0) {
-      series.AddNull();
+      fill.Null();
     } else {
-      series.AddXY(reading.A, reading.B, colour);
+      fill.Point(reading.A, reading.B, colour);
     }
   }
 }
@@ -84,18 +111,19 @@ void ReadProfileSection(MapReading& reading, LineSeries& series, Colour colour, 
   // The previous elevation, held in single precision; -1 or less is never carried into a
   // step point.
   float previous = -1;
+  SeriesFiller fill(series);
   auto add = [&](double position, double elevation) {
     if (swap) {
-      series.AddXY(elevation, position, colour);
+      fill.Point(elevation, position, colour);
     } else {
-      series.AddXY(position, elevation, colour);
+      fill.Point(position, elevation, colour);
     }
   };
-  while (NextSectionLine(reading, [&] { series.AddNull(); })) {
+  while (NextSectionLine(reading, [&] { fill.Null(); })) {
     if (StartsWith(reading.Line, '*')) return;
     if (reading.Line.empty() || !SplitPair(reading)) continue;
     if (reading.A == 0) {
-      series.AddNull();
+      fill.Null();
       previous = -1;
       continue;
     }
