@@ -1,12 +1,10 @@
 #include "basemap_builder/map_lines.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numbers>
-#include <unordered_map>
 #include <utility>
 
 namespace velna::basemap {
@@ -19,75 +17,110 @@ Box Box::Grown(double fraction) const {
 
 namespace {
 
-struct PointHash {
-  std::size_t operator()(const LonLat& p) const {
-    const std::uint64_t a = std::bit_cast<std::uint64_t>(p.Lon + 0.0);  // -0 and +0 alike
-    const std::uint64_t b = std::bit_cast<std::uint64_t>(p.Lat + 0.0);
-    return std::size_t(a * 0x9E3779B97F4A7C15ULL ^ (b + 0x632BE59BD9B4E019ULL + (a << 6)));
-  }
-};
-
-struct EdgeHash {
-  std::size_t operator()(const std::pair<std::uint32_t, std::uint32_t>& e) const {
-    return std::size_t((std::uint64_t(e.first) << 32 | e.second) * 0x9E3779B97F4A7C15ULL);
-  }
+// An edge as met on a ring: its end nodes in the order met, the feature and when it was met.
+struct EdgeSeen {
+  std::uint32_t Low, High;  // the end nodes, smaller first: the edge's key
+  std::uint32_t From, To;
+  std::uint32_t Feature;
+  std::uint64_t Order;
 };
 
 struct Edge {
-  std::uint32_t From, To;  // as first met
-  std::uint32_t Feature;   // the feature it was last met on
-  std::uint32_t Features;  // how many features have it
+  std::uint32_t From, To;
   bool Used = false;
 };
 
+bool Less(const LonLat& a, const LonLat& b) {
+  return a.Lon < b.Lon || (a.Lon == b.Lon && a.Lat < b.Lat);
+}
+
 }  // namespace
 
+// Sorting rather than hashing: millions of vertices are numbered in a few sorts, without a
+// node allocation per vertex.
 std::vector<Polyline> SharedEdges(const std::vector<FeatureRings>& features) {
+  // Every vertex, numbered: equal coordinates get one node.
+  std::vector<LonLat> vertices;
+  for (const FeatureRings& f : features) {
+    for (const Polyline& ring : f) {
+      for (const LonLat& p : ring) vertices.push_back({p.Lon + 0.0, p.Lat + 0.0});  // -0 is 0
+    }
+  }
+  std::vector<std::uint32_t> byPlace(vertices.size());
+  for (std::uint32_t i = 0; i < byPlace.size(); ++i) byPlace[i] = i;
+  std::sort(byPlace.begin(), byPlace.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return Less(vertices[a], vertices[b]) || (vertices[a] == vertices[b] && a < b);
+  });
+  std::vector<std::uint32_t> node(vertices.size());
   std::vector<LonLat> nodes;
-  std::unordered_map<LonLat, std::uint32_t, PointHash> nodeIds;
-  std::vector<Edge> edges;
-  std::unordered_map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t, EdgeHash> edgeIds;
-  auto nodeId = [&](const LonLat& p) {
-    auto [it, added] =
-        nodeIds.try_emplace(LonLat{p.Lon + 0.0, p.Lat + 0.0}, std::uint32_t(nodes.size()));
-    if (added) nodes.push_back(p);
-    return it->second;
-  };
+  for (std::size_t k = 0; k < byPlace.size(); ++k) {
+    if (k == 0 || !(vertices[byPlace[k]] == vertices[byPlace[k - 1]])) {
+      nodes.push_back(vertices[byPlace[k]]);
+    }
+    node[byPlace[k]] = std::uint32_t(nodes.size() - 1);
+  }
+
+  std::vector<EdgeSeen> seen;
+  std::size_t v = 0;
+  std::uint64_t order = 0;
   for (std::uint32_t f = 0; f < features.size(); ++f) {
     for (const Polyline& ring : features[f]) {
       for (std::size_t i = 1; i < ring.size(); ++i) {
-        const std::uint32_t a = nodeId(ring[i - 1]);
-        const std::uint32_t b = nodeId(ring[i]);
-        if (a == b) continue;
-        auto [it, added] =
-            edgeIds.try_emplace({std::min(a, b), std::max(a, b)}, std::uint32_t(edges.size()));
-        if (added) {
-          edges.push_back({a, b, f, 1});
-        } else if (Edge& e = edges[it->second]; e.Feature != f) {
-          e.Feature = f;
-          ++e.Features;
-        }
+        const std::uint32_t a = node[v + i - 1], b = node[v + i];
+        if (a != b) seen.push_back({std::min(a, b), std::max(a, b), a, b, f, order++});
       }
+      v += ring.size();
     }
   }
-
-  // The shared edges at each node, in the order the edges were first met.
-  std::vector<std::vector<std::uint32_t>> at(nodes.size());
-  for (std::uint32_t i = 0; i < edges.size(); ++i) {
-    if (edges[i].Features < 2) continue;
-    at[edges[i].From].push_back(i);
-    at[edges[i].To].push_back(i);
+  std::sort(seen.begin(), seen.end(), [](const EdgeSeen& x, const EdgeSeen& y) {
+    return x.Low != y.Low ? x.Low < y.Low : x.High != y.High ? x.High < y.High : x.Order < y.Order;
+  });
+  // The edges on two features or more, in the direction and order first met.
+  std::vector<std::pair<std::uint64_t, Edge>> kept;
+  for (std::size_t i = 0; i < seen.size();) {
+    std::size_t j = i + 1;
+    bool shared = false;
+    for (; j < seen.size() && seen[j].Low == seen[i].Low && seen[j].High == seen[i].High; ++j) {
+      shared = shared || seen[j].Feature != seen[i].Feature;
+    }
+    if (shared) kept.push_back({seen[i].Order, Edge{seen[i].From, seen[i].To}});
+    i = j;
   }
-  auto other = [&](const Edge& e, std::uint32_t node) { return e.From == node ? e.To : e.From; };
+  std::sort(kept.begin(), kept.end(),
+            [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::vector<Edge> edges;
+  edges.reserve(kept.size());
+  for (const auto& k : kept) edges.push_back(k.second);
+
+  // The shared edges at each node (compressed rows), in the order the edges were first met.
+  std::vector<std::uint32_t> first(nodes.size() + 1, 0), at(edges.size() * 2);
+  for (const Edge& e : edges) {
+    ++first[e.From + 1];
+    ++first[e.To + 1];
+  }
+  for (std::size_t n = 0; n < nodes.size(); ++n) first[n + 1] += first[n];
+  {
+    std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
+    for (std::uint32_t i = 0; i < edges.size(); ++i) {
+      at[fill[edges[i].From]++] = i;
+      at[fill[edges[i].To]++] = i;
+    }
+  }
+  auto degree = [&](std::uint32_t n) { return first[n + 1] - first[n]; };
+  // The other shared edge at a node where exactly two meet.
+  auto onward = [&](std::uint32_t n, std::uint32_t edge) {
+    return at[first[n]] == edge ? at[first[n] + 1] : at[first[n]];
+  };
+  auto other = [&](const Edge& e, std::uint32_t n) { return e.From == n ? e.To : e.From; };
   // From node along edge, on through nodes where exactly two shared edges meet.
-  auto walk = [&](std::uint32_t node, std::uint32_t edge, std::vector<std::uint32_t>& out) {
+  auto walk = [&](std::uint32_t n, std::uint32_t edge, std::vector<std::uint32_t>& out) {
     while (true) {
       Edge& e = edges[edge];
       e.Used = true;
-      node = other(e, node);
-      out.push_back(node);
-      if (at[node].size() != 2) return;
-      const std::uint32_t next = at[node][0] == edge ? at[node][1] : at[node][0];
+      n = other(e, n);
+      out.push_back(n);
+      if (degree(n) != 2) return;
+      const std::uint32_t next = onward(n, edge);
       if (edges[next].Used) return;
       edge = next;
     }
@@ -96,14 +129,14 @@ std::vector<Polyline> SharedEdges(const std::vector<FeatureRings>& features) {
   std::vector<Polyline> lines;
   std::vector<std::uint32_t> forward, backward;
   for (std::uint32_t i = 0; i < edges.size(); ++i) {
-    if (edges[i].Features < 2 || edges[i].Used) continue;
-    forward.assign(1, edges[i].From);
-    walk(edges[i].From, i, forward);
+    if (edges[i].Used) continue;
+    const std::uint32_t start = edges[i].From;
+    forward.assign(1, start);
+    walk(start, i, forward);
     // Back from the start, unless the line closed on itself there.
     backward.clear();
-    const std::uint32_t start = edges[i].From;
-    if (at[start].size() == 2) {
-      const std::uint32_t back = at[start][0] == i ? at[start][1] : at[start][0];
+    if (degree(start) == 2) {
+      const std::uint32_t back = onward(start, i);
       if (!edges[back].Used) walk(start, back, backward);
     }
     Polyline line;

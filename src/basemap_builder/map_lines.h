@@ -36,7 +36,7 @@ struct Box {
 // lines; edges on one feature only (the coast of a prefecture) are dropped. Neighbouring areas
 // must share their boundary vertices exactly, as topologically clean data does. Lines break
 // where three or more areas meet; a boundary that closes on itself (an enclave) is one ring.
-// The result does not depend on hash order: lines start in the order their first edge occurs.
+// Lines start in the order their first edge occurs in the input.
 std::vector<Polyline> SharedEdges(const std::vector<FeatureRings>& features);
 
 // The pieces of line that lie inside box, cut exactly at its edges (Liang-Barsky per segment).
