@@ -34,6 +34,7 @@ std::vector<double> Numbers(const std::string& text, const std::string& option) 
 
 void AddLines(std::vector<Polyline>& out, std::vector<Polyline> lines, const BuildOptions& o,
               const std::string& path) {
+  if (lines.empty()) return;
   const std::size_t before = out.size();
   for (Polyline& line : lines) {
     std::vector<Polyline> pieces;

@@ -136,6 +136,11 @@ TEST_F(BuilderTest, TwoNeighbouringPrefecturesGiveTheirCommonBoundaryOnly) {
   const std::string map = Build({"--boundaries", squares, "--shared-edges"});
   EXPECT_EQ(map, "*G-MAP\r\n136.00000,35.00000\r\n136.00000,36.00000\r\n*END\r\n");
   EXPECT_NE(report.find("*G-MAP: 線 1 本, 点 2"), std::string::npos) << report;
+  // Clipped to a range across it: cut 1% of the range's height beyond its edge.
+  EXPECT_EQ(Build({"--boundaries", squares, "--shared-edges", "--range", "135,35.5,137,36.5"}),
+            "*G-MAP\r\n136.00000,35.49000\r\n136.00000,36.00000\r\n*END\r\n");
+  EXPECT_EQ(Build({"--boundaries", squares, "--shared-edges", "--range", "135,34,137,35.5"}),
+            "*G-MAP\r\n136.00000,35.00000\r\n136.00000,35.51500\r\n*END\r\n");
 
   // Without --shared-edges every ring is a line of its own, the common edge twice.
   const std::string rings = Build({"--boundaries", squares});
