@@ -16,7 +16,7 @@ double Number(const std::string& text, const std::string& option) {
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || ptr != end || !std::isfinite(value)) {
-    throw BuildError(option + ": " + text + " は数ではありません");
+    throw UsageError(option + ": " + text + " は数ではありません");
   }
   return value;
 }
@@ -96,7 +96,7 @@ BuildOptions ParseArguments(const std::vector<std::string>& args, bool& help) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw BuildError(a + " の後ろに値がありません");
+      if (i + 1 >= args.size()) throw UsageError(a + " の後ろに値がありません");
       return args[++i];
     };
     if (a == "-h" || a == "--help") {
@@ -123,28 +123,28 @@ BuildOptions ParseArguments(const std::vector<std::string>& args, bool& help) {
     } else if (a == "--range") {
       const std::vector<double> v = Numbers(value(), a);
       if (v.size() != 4 || !(v[0] < v[2]) || !(v[1] < v[3])) {
-        throw BuildError("--range は 西,南,東,北 の 4 つの数で、西 < 東、南 < 北 にしてください");
+        throw UsageError("--range は 西,南,東,北 の 4 つの数で、西 < 東、南 < 北 にしてください");
       }
       o.Range = Box{v[0], v[1], v[2], v[3]};
     } else if (a == "--simplify") {
       o.SimplifyMetres = Number(value(), a);
-      if (!(o.SimplifyMetres >= 0)) throw BuildError("--simplify は 0 以上のメートル数です");
+      if (!(o.SimplifyMetres >= 0)) throw UsageError("--simplify は 0 以上のメートル数です");
     } else if (a == "--step") {
       const std::vector<double> v = Numbers(value(), a);
       if (v.size() > 2 || !(v.front() > 0) || !(v.back() > 0)) {
-        throw BuildError("--step は 経度の刻み[,緯度の刻み] を正の度数で書いてください");
+        throw UsageError("--step は 経度の刻み[,緯度の刻み] を正の度数で書いてください");
       }
       o.Steps = {v.front(), v.back()};
     } else {
-      throw BuildError("知らないオプションです: " + a + "（--help で使い方を表示します）");
+      throw UsageError("知らないオプションです: " + a + "（--help で使い方を表示します）");
     }
   }
   for (auto* files : {&o.Coast, &o.Boundaries}) {
     for (VectorFile& f : *files) f.Options.AssumeWgs84 = o.AssumeWgs84;
   }
-  if (o.Output.empty()) throw BuildError("出力ファイルを -o FILE で指定してください");
+  if (o.Output.empty()) throw UsageError("出力ファイルを -o FILE で指定してください");
   if (o.Coast.empty() && o.Boundaries.empty() && o.Dems.empty()) {
-    throw BuildError("--coast、--boundaries、--dem のどれかを指定してください");
+    throw UsageError("--coast、--boundaries、--dem のどれかを指定してください");
   }
   return o;
 }

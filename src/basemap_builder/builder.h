@@ -32,7 +32,7 @@ struct BuildOptions {
   std::string Output;
 };
 
-// Parses the arguments (without the program name). Throws BuildError on a bad argument;
+// Parses the arguments (without the program name). Throws UsageError on a bad argument;
 // help is set (and nothing else checked) for -h/--help.
 BuildOptions ParseArguments(const std::vector<std::string>& args, bool& help);
 

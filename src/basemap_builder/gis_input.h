@@ -21,6 +21,12 @@ class BuildError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A command line that does not say what to do (an unknown option, a missing value).
+class UsageError : public BuildError {
+ public:
+  using BuildError::BuildError;
+};
+
 struct VectorOptions {
   // A file without a reference system is taken as WGS 84 longitude/latitude only when asked;
   // otherwise it is an error.

@@ -1,4 +1,5 @@
 // velna-basemap: makes a base map for Velna from GIS files and elevation models.
+// Exit status: 0 written, 1 an input could not be read or the map not written, 2 bad arguments.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
     }
     std::fputs(BuildAndWrite(options).c_str(), stdout);
     return 0;
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "velna-basemap: %s\n", e.what());
+    return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "velna-basemap: %s\n", e.what());
     return 1;

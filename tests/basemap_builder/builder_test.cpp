@@ -1,6 +1,7 @@
 // The builder end to end: fixtures written here with GDAL (vector files, a GeoTIFF elevation
 // model), the base map it writes, and that map read back by the program's own reader.
 #include <gdal_priv.h>
+#include <gdal_utils.h>
 #include <gtest/gtest.h>
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
@@ -208,6 +209,35 @@ TEST_F(BuilderTest, ProfilesHoldTheHighestElevationOfEachStep) {
             "35.01000,10.00000\r\n35.02000,10.00000\r\n35.03000,10.00000\r\n");
 }
 
+TEST_F(BuilderTest, TilesAndAVirtualMosaicGiveTheSameOutlineAsOneFile) {
+  // The profile model cut into a west and an east tile of four columns each.
+  const std::string whole = ProfileDem();
+  GDALDatasetUniquePtr ds(GDALDataset::Open(whole.c_str(), GDAL_OF_RASTER));
+  ASSERT_NE(ds, nullptr);
+  std::vector<float> all(8 * 6);
+  ASSERT_EQ(
+      ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 8, 6, all.data(), 8, 6, GDT_Float32, 0, 0),
+      CE_None);
+  std::vector<float> west, east;
+  for (int r = 0; r < 6; ++r) {
+    west.insert(west.end(), all.begin() + r * 8, all.begin() + r * 8 + 4);
+    east.insert(east.end(), all.begin() + r * 8 + 4, all.begin() + r * 8 + 8);
+  }
+  const std::string w = Path("west.tif"), e = Path("east.tif");
+  WriteDem(w, 4326, {135.0, 0.005, 0, 35.03, 0, -0.005}, 4, 6, west);
+  WriteDem(e, 4326, {135.02, 0.005, 0, 35.03, 0, -0.005}, 4, 6, east);
+  const std::string vrt = Path("mosaic.vrt");
+  const char* tiles[] = {w.c_str(), e.c_str()};
+  int failed = 0;
+  GDALDatasetH mosaic = GDALBuildVRT(vrt.c_str(), 2, nullptr, tiles, nullptr, &failed);
+  ASSERT_NE(mosaic, nullptr);
+  GDALClose(mosaic);
+
+  const std::string one = Build({"--dem", whole, "--step", "0.01,0.01"});
+  EXPECT_EQ(Build({"--dem", w, "--dem", e, "--step", "0.01,0.01"}), one);
+  EXPECT_EQ(Build({"--dem", vrt, "--step", "0.01,0.01"}), one);
+}
+
 TEST_F(BuilderTest, TheDefaultStepIsTheStandardGridSquare) {
   // 30" of latitude from 35 N holds two rows of 0.005 degrees, then one, two, one.
   const std::string map = Build({"--dem", ProfileDem()});
@@ -360,10 +390,18 @@ TEST_F(BuilderTest, TheCommandSaysWhatItWroteOrWhyItFailed) {
   EXPECT_TRUE(QString::fromUtf8(run.readAllStandardError()).contains(QString::fromStdString(text)));
   EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("bad.mdt"))));
 
-  for (const char* args : {"--help", "--frobnicate"}) {
-    run.start(QStringLiteral(VELNA_BASEMAP_EXE), {QString::fromUtf8(args)});
+  EXPECT_EQ(run.exitCode(), 1);
+  struct Case {
+    QStringList args;
+    int status;
+  } cases[] = {{{QStringLiteral("--help")}, 0},
+               {{QStringLiteral("--frobnicate")}, 2},
+               {{QStringLiteral("--coast"), QString::fromStdString(text)}, 2},  // no -o
+               {{QStringLiteral("--range"), QStringLiteral("1,2,3")}, 2}};
+  for (const Case& c : cases) {
+    run.start(QStringLiteral(VELNA_BASEMAP_EXE), c.args);
     ASSERT_TRUE(run.waitForFinished(60000));
-    EXPECT_EQ(run.exitCode() == 0, std::string(args) == "--help") << args;
+    EXPECT_EQ(run.exitCode(), c.status) << c.args.join(u' ').toStdString();
   }
 }
 
