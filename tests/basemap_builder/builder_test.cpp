@@ -291,22 +291,35 @@ TEST_F(BuilderTest, TheProgramReadsBackWhatTheBuilderWrote) {
 
 TEST_F(BuilderTest, AMillionPointBoundaryIsSharedAndSimplified) {
   // Two neighbours whose common edge (136 E, 35-36 N) has a million vertices.
-  std::string edge;
   constexpr int n = 1'000'000;
-  char buf[64];
+  OGRLinearRing west, east;
+  west.setNumPoints(n + 4);
+  east.setNumPoints(n + 4);
+  west.setPoint(0, 135, 35);
+  east.setPoint(0, 137, 35);
+  east.setPoint(1, 137, 36);
   for (int i = 0; i <= n; ++i) {
-    std::snprintf(buf, sizeof buf, "%s136 %.7f", i ? ", " : "", 35 + double(i) / n);
-    edge += buf;
+    west.setPoint(1 + i, 136, 35 + double(i) / n);
+    east.setPoint(2 + i, 136, 35 + double(n - i) / n);
   }
-  std::string back;
-  for (int i = n; i >= 0; --i) {
-    std::snprintf(buf, sizeof buf, ", 136 %.7f", 35 + double(i) / n);
-    back += buf;
-  }
+  west.setPoint(n + 2, 135, 36);
+  west.setPoint(n + 3, 135, 35);
+  east.setPoint(n + 3, 137, 35);
   const std::string path = Path("dense.shp");
-  WriteVector(path, "ESRI Shapefile", 4326,
-              {"POLYGON ((135 35, " + edge + ", 135 36, 135 35))",
-               "POLYGON ((137 35, 137 36" + back + ", 137 35))"});
+  {
+    GDALDriver* d = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+    GDALDatasetUniquePtr ds(d->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+    OGRSpatialReference srs;
+    srs.importFromEPSG(4326);
+    OGRLayer* layer = ds->CreateLayer("dense", &srs, wkbPolygon, nullptr);
+    for (OGRLinearRing* ring : {&west, &east}) {
+      OGRPolygon polygon;
+      polygon.addRing(ring);
+      OGRFeature feature(layer->GetLayerDefn());
+      feature.SetGeometry(&polygon);
+      ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
+    }
+  }
   const std::string map = Build({"--boundaries", path, "--shared-edges", "--simplify", "10"});
   // One line of two points (in the direction the file's first ring runs).
   EXPECT_TRUE(map == "*G-MAP\r\n136.00000,35.00000\r\n136.00000,36.00000\r\n*END\r\n" ||
