@@ -170,22 +170,26 @@ double MeridianArc(double phi) {
 TEST_F(BuilderTest, PlaneRectangularCoordinatesOfJgd2011BecomeLongitudeAndLatitude) {
   // System IX (origin 36 N, 139 50' E, scale 0.9999 on the central meridian), easting first.
   const double north37 = 0.9999 * (MeridianArc(37) - MeridianArc(36));
-  const std::string path = Path("ix.shp");
   char wkt[256];
   std::snprintf(wkt, sizeof wkt, "LINESTRING (0 0, 0 %.4f, -20000 10000, 20000 10000)", north37);
-  WriteVector(path, "ESRI Shapefile", 6677, {wkt});
-  const VectorInput input = ReadVectorFile(path, {});
-  ASSERT_EQ(input.Lines.size(), 1u);
-  const Polyline& line = input.Lines[0];
-  ASSERT_EQ(line.size(), 4u);
   const double centre = 139 + 50.0 / 60;
-  EXPECT_NEAR(line[0].Lon, centre, 1e-6);
-  EXPECT_NEAR(line[0].Lat, 36, 1e-6);
-  EXPECT_NEAR(line[1].Lon, centre, 1e-6);
-  EXPECT_NEAR(line[1].Lat, 37, 1e-6);
-  // East and west of the central meridian alike: mirrored longitudes, one latitude.
-  EXPECT_NEAR(line[2].Lon + line[3].Lon, 2 * centre, 1e-6);
-  EXPECT_NEAR(line[2].Lat, line[3].Lat, 1e-9);
+  for (const char* driver : {"ESRI Shapefile", "GPKG"}) {
+    SCOPED_TRACE(driver);
+    const std::string path = Path(std::string(driver) == "GPKG" ? "ix.gpkg" : "ix.shp");
+    WriteVector(path, driver, 6677, {wkt});
+    const VectorInput input = ReadVectorFile(path, {});
+    ASSERT_EQ(input.Lines.size(), 1u);
+    const Polyline& line = input.Lines[0];
+    ASSERT_EQ(line.size(), 4u);
+    EXPECT_NEAR(line[0].Lon, centre, 1e-6);
+    EXPECT_NEAR(line[0].Lat, 36, 1e-6);
+    EXPECT_NEAR(line[1].Lon, centre, 1e-6);
+    EXPECT_NEAR(line[1].Lat, 37, 1e-6);
+    // East and west of the central meridian alike: mirrored longitudes, one latitude.
+    EXPECT_NEAR(line[2].Lon + line[3].Lon, 2 * centre, 1e-6);
+    EXPECT_NEAR(line[2].Lat, line[3].Lat, 1e-9);
+    EXPECT_GT(line[3].Lon - centre, 0.2);
+  }
 }
 
 TEST_F(BuilderTest, ProfilesHoldTheHighestElevationOfEachStep) {
