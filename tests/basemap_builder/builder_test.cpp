@@ -242,6 +242,19 @@ TEST_F(BuilderTest, TilesAndAVirtualMosaicGiveTheSameOutlineAsOneFile) {
   EXPECT_EQ(Build({"--dem", vrt, "--step", "0.01,0.01"}), one);
 }
 
+TEST_F(BuilderTest, AModelInJgd2011LongitudeAndLatitudeGivesTheSameOutline) {
+  // JGD2011 and WGS 84 agree to centimetres: the same cells, the same steps.
+  const std::string wgs = Build({"--dem", ProfileDem(), "--step", "0.01,0.01"});
+  GDALDatasetUniquePtr ds(GDALDataset::Open(Path("dem.tif").c_str(), GDAL_OF_RASTER));
+  std::vector<float> all(8 * 6);
+  ASSERT_EQ(
+      ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 8, 6, all.data(), 8, 6, GDT_Float32, 0, 0),
+      CE_None);
+  const std::string jgd = Path("jgd2011.tif");
+  WriteDem(jgd, 6668, {135.0, 0.005, 0, 35.03, 0, -0.005}, 8, 6, all);
+  EXPECT_EQ(Build({"--dem", jgd, "--step", "0.01,0.01"}), wgs);
+}
+
 TEST_F(BuilderTest, TheDefaultStepIsTheStandardGridSquare) {
   // 30" of latitude from 35 N holds two rows of 0.005 degrees, then one, two, one.
   const std::string map = Build({"--dem", ProfileDem()});
