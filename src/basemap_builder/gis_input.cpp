@@ -176,6 +176,7 @@ VectorInput ReadVectorFile(const std::string& path, const VectorOptions& options
     }
     ToLonLat transform(srs, where);
     Collector collector{transform, input, 0, {}, {}};
+    CPLErrorReset();  // only a failure while reading this layer counts below
     std::size_t features = 0;
     for (auto& feature : *layer) {
       ++features;
