@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
 #include <stdexcept>
 
 #include "chart/series.h"
@@ -29,31 +28,6 @@ bool NextSectionLine(MapReading& reading, OnSeparator onSeparator) {
   }
   return true;
 }
-
-// Adds the points of one section to a series, making room in doubling steps: the series' own
-// reserve step is a fixed size, and a base map of millions of points would otherwise copy its
-// arrays over and over while it is read.
-class SeriesFiller {
- public:
-  explicit SeriesFiller(LineSeries& series) : series_(series), room_(series.Count()) {}
-  void Point(double x, double y, Colour colour) {
-    MakeRoom();
-    series_.AddXY(x, y, colour);
-  }
-  void Null() {
-    MakeRoom();
-    series_.AddNull();
-  }
-
- private:
-  void MakeRoom() {
-    if (series_.Count() < room_) return;
-    room_ = std::max<std::size_t>(room_ * 2, std::size_t(1) << 16);
-    series_.ReservePoints(room_);
-  }
-  LineSeries& series_;
-  std::size_t room_;
-};
 
 void SetSectionPen(LineSeries& series, int width) {
   series.PenMask = true;
@@ -94,14 +68,13 @@ void ReadMapSection(MapReading& reading, LineSeries& series, Colour colour) {
     return;
   }
   SetSectionPen(series, reading.MapLineWidth);
-  SeriesFiller fill(series);
-  while (NextSectionLine(reading, [&] { fill.Null(); })) {
+  while (NextSectionLine(reading, [&] { series.AddNull(); })) {
     if (StartsWith(reading.Line, '*')) return;
     if (reading.Line.empty() || !SplitPair(reading)) continue;
     if (reading.A == 0) {
-      fill.Null();
+      series.AddNull();
     } else {
-      fill.Point(reading.A, reading.B, colour);
+      series.AddXY(reading.A, reading.B, colour);
     }
   }
 }
@@ -111,19 +84,18 @@ void ReadProfileSection(MapReading& reading, LineSeries& series, Colour colour, 
   // The previous elevation, held in single precision; -1 or less is never carried into a
   // step point.
   float previous = -1;
-  SeriesFiller fill(series);
   auto add = [&](double position, double elevation) {
     if (swap) {
-      fill.Point(elevation, position, colour);
+      series.AddXY(elevation, position, colour);
     } else {
-      fill.Point(position, elevation, colour);
+      series.AddXY(position, elevation, colour);
     }
   };
-  while (NextSectionLine(reading, [&] { fill.Null(); })) {
+  while (NextSectionLine(reading, [&] { series.AddNull(); })) {
     if (StartsWith(reading.Line, '*')) return;
     if (reading.Line.empty() || !SplitPair(reading)) continue;
     if (reading.A == 0) {
-      fill.Null();
+      series.AddNull();
       previous = -1;
       continue;
     }
