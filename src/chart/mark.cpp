@@ -1,6 +1,7 @@
 #include "chart/mark.h"
 
 #include <QLine>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPoint>
 #include <algorithm>
@@ -9,10 +10,17 @@ namespace velna {
 
 namespace {
 
-// A filled polygon: the inside by the brush alone, then the outline edge by edge. The raster
-// engine's polygon outline leaves out a corner pixel of a triangle; lines keep both ends, so
-// the outline reaches every corner of the box.
+// A filled polygon. On a raster surface the inside by the brush alone, then the outline edge
+// by edge: the raster engine's polygon outline leaves out a corner pixel of a triangle, and
+// lines keep both ends, so the outline reaches every corner of the box. Any other surface (a
+// metafile, SVG, PDF) gets one polygon with its outline pen, which its readers draw closed
+// through every corner.
 void OutlinedPolygon(QPainter& painter, const QPoint* p, int n) {
+  const QPaintEngine* engine = painter.paintEngine();
+  if (engine == nullptr || engine->type() != QPaintEngine::Raster) {
+    painter.drawPolygon(p, n);
+    return;
+  }
   const QPen pen = painter.pen();
   painter.setPen(Qt::NoPen);
   painter.drawPolygon(p, n);

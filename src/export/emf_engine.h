@@ -28,11 +28,13 @@
 #include <QByteArray>
 #include <QFont>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPen>
 #include <QRect>
 #include <QTransform>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace velna {
@@ -58,19 +60,23 @@ class EmfEngine : public QPaintEngine {
                  Qt::ImageConversionFlags flags) override;
   void drawTextItem(const QPointF& p, const QTextItem& textItem) override;
 
-  // The metafile written by the last begin()..end().
+  // The metafile written by the last begin()..end(); empty when it grew past the size limit.
   const QByteArray& Bytes() const { return bytes_; }
+  // The metafile's size in bytes, also when it grew past the limit and was not kept.
+  std::uint64_t TotalBytes() const { return total_; }
+  bool TooLarge() const { return tooLarge_; }
+  // The largest metafile kept (the header's byte count is 32 bits); for tests, smaller.
+  void SetSizeLimit(std::uint64_t bytes) { limit_ = bytes; }
+  static constexpr std::uint64_t MaxBytes = 0xFFFFFFFFu;
 
  private:
   struct PenKey {
-    bool Null = true;
     std::uint32_t Style = 0;
     std::uint32_t Width = 1;
     std::uint32_t Color = 0;
     bool operator==(const PenKey&) const = default;
   };
   struct BrushKey {
-    bool Null = true;
     std::uint32_t Color = 0;
     bool operator==(const BrushKey&) const = default;
   };
@@ -81,46 +87,79 @@ class EmfEngine : public QPaintEngine {
     bool Italic = false;
     bool Underline = false;
     bool StrikeOut = false;
+    std::uint8_t Charset = 1;
     bool operator==(const FontKey&) const = default;
+  };
+  // One object of the metafile's handle table, kept until the table is full.
+  struct Slot {
+    bool Live = false;
+    int Kind = 0;  // 0 pen, 1 brush, 2 font
+    std::uint64_t LastUse = 0;
+    PenKey Pen;
+    BrushKey Brush;
+    FontKey Font;
+  };
+  // Objects selected in the device context (stock objects by their stock value).
+  struct Selection {
+    std::uint32_t Pen = 0, Brush = 0, Font = 0;  // 0: not known (the context's start)
   };
   // What the metafile's device context holds at this point of the record stream.
   struct DcState {
     std::uint32_t Rop2 = 13;  // R2_COPYPEN
     std::int64_t TextColor = 0;
     std::uint32_t PolyFillMode = 1;  // ALTERNATE
+    Selection Selected;
   };
 
   class Record;
-  void Emit(Record& record);
+  friend class Record;
+  std::size_t BeginRecord(std::uint32_t type);
+  void EndRecord(std::size_t start);
+  void Put(const void* data, std::size_t n);
   void EmitSimple(std::uint32_t type, std::uint32_t value);
 
-  std::uint32_t AllocHandle();
-  void FreeHandle(std::uint32_t handle);
+  std::uint32_t NewHandle(int kind);
+  void Select(std::uint32_t& selected, std::uint32_t handle);
+  void Touch(std::uint32_t handle) { slots_[handle].LastUse = ++useClock_; }
   void SelectPen();
   void SelectBrush();
   void SelectFont(const FontKey& key);
-  void ReleaseObjects();
+  void DeleteObjects();
   void SyncClip();
   void SyncRop();
   void SyncPolyFill(Qt::FillRule rule);
   void PrepareStroke();
   void PrepareFill();
+  void Drawn(QRect bounds);
 
   bool HasPen() const { return pen_.style() != Qt::NoPen; }
   bool HasBrush() const { return brush_.style() != Qt::NoBrush; }
   bool CosmeticPen() const;
   QPoint Dev(const QPointF& devicePoint) const;
   QPoint Map(const QPointF& point) const { return Dev(transform_.map(point)); }
-  void EmitPolylines(const std::vector<std::vector<QPoint>>& lines);
+  // drawn: the caller has already counted what the lines cover in the picture's bounds.
+  void EmitPolylines(const std::vector<std::vector<QPoint>>& lines, bool drawn = false);
   void EmitPolygons(const std::vector<std::vector<QPoint>>& polygons);
   void EmitBox(std::uint32_t type, const QRectF& rect);
 
   int width_;
   int height_;
+  // The records: one growing buffer, used_ bytes of it written. Past the size limit the
+  // records are only counted.
   QByteArray bytes_;
+  std::size_t used_ = 0;
+  std::uint64_t total_ = 0;
+  std::uint64_t limit_ = MaxBytes;
+  bool tooLarge_ = false;
   std::uint32_t records_ = 0;
-  std::vector<bool> handleUsed_;  // index 0 is the metafile itself
+  QRect drawn_;  // device pixels covered by the records so far
+
+  // The handle table: index 0 is the metafile itself.
+  std::vector<Slot> slots_;
   std::uint32_t handleCount_ = 1;
+  std::uint64_t useClock_ = 0;
+  int liveObjects_ = 0;
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byHash_;
 
   // Painter state as last given.
   QPen pen_;
@@ -132,14 +171,6 @@ class EmfEngine : public QPaintEngine {
   std::optional<QRect> clip_;  // in device pixels
 
   // What has been written.
-  // Selected objects; nullopt: the device context's initial stock object. A handle of 0 is a
-  // stock object (the null pen or brush, the system font).
-  std::optional<PenKey> penKey_;
-  std::uint32_t penHandle_ = 0;
-  std::optional<BrushKey> brushKey_;
-  std::uint32_t brushHandle_ = 0;
-  std::optional<FontKey> fontKey_;
-  std::uint32_t fontHandle_ = 0;
   DcState dc_;
   DcState savedDc_;
   std::optional<QRect> emittedClip_;

@@ -39,6 +39,15 @@ struct ColorDialogState {
   QColor Color = Qt::black;
 };
 
+// A choice of one item from a short list (the resolution of a bitmap figure); Index is the
+// 0-based item selected when the dialog opens and, after a confirmed dialog, the one chosen.
+struct ChoiceDialogState {
+  QString Title;
+  QString Label;
+  QStringList Items;
+  int Index = 0;
+};
+
 class DialogHost {
  public:
   virtual ~DialogHost() = default;
@@ -46,6 +55,7 @@ class DialogHost {
   virtual bool ExecuteOpen(FileDialogState& state) = 0;
   virtual bool ExecuteSave(FileDialogState& state) = 0;
   virtual bool ExecuteColor(ColorDialogState& state) = 0;
+  virtual bool ExecuteChoice(ChoiceDialogState& state) = 0;
   // The one message box of a failed command.
   virtual void ShowError(const QString& message) = 0;
 };
@@ -72,6 +82,7 @@ class QtDialogHost : public DialogHost {
   bool ExecuteOpen(FileDialogState& state) override;
   bool ExecuteSave(FileDialogState& state) override;
   bool ExecuteColor(ColorDialogState& state) override;
+  bool ExecuteChoice(ChoiceDialogState& state) override;
   void ShowError(const QString& message) override;
 
  private:
@@ -89,15 +100,20 @@ class ScriptedDialogHost : public DialogHost {
   std::deque<std::optional<QString>> OpenAnswers;
   std::deque<std::optional<QString>> SaveAnswers;
   std::deque<std::optional<QColor>> ColorAnswers;
+  std::deque<std::optional<int>> ChoiceAnswers;  // the 0-based item chosen
+  // When not empty, a confirmed save dialog also takes its filter (1-based) from here.
+  std::deque<int> SaveFilterAnswers;
 
   std::vector<FileDialogState> OpenAsked;
   std::vector<FileDialogState> SaveAsked;
   std::vector<ColorDialogState> ColorAsked;
+  std::vector<ChoiceDialogState> ChoiceAsked;
   QStringList Errors;
 
   bool ExecuteOpen(FileDialogState& state) override;
   bool ExecuteSave(FileDialogState& state) override;
   bool ExecuteColor(ColorDialogState& state) override;
+  bool ExecuteChoice(ChoiceDialogState& state) override;
   void ShowError(const QString& message) override;
 };
 

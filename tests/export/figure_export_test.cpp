@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -327,10 +328,16 @@ TEST_F(FigureExportTest, ThreeViewExportKeepsTheScreensLegendPosition) {
   EXPECT_EQ(f.state.LegendX, 123);
   EXPECT_EQ(f.state.LegendY, 45);
 
-  // Also through the clipboard (metafile and SVG both drawn), and when the drawing fails.
+  // Also through the clipboard: the metafile at once, the SVG when it is asked for, drawn from
+  // the same starting state; and when the drawing fails.
   order.clear();
   f.exporter->Save3DChart(QStringLiteral("emf"));
+  EXPECT_EQ(order.size(), 4u);
+  EXPECT_EQ(f.state.LegendX, 123);
+  EXPECT_FALSE(
+      QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/svg+xml")).isEmpty());
   EXPECT_EQ(order.size(), 8u);
+  EXPECT_EQ(cornerSaw, -7);
   EXPECT_EQ(f.state.LegendX, 123);
   f.views->Chart0->OnAfterDraw = [](QPainter&) { throw std::runtime_error("overlay failed"); };
   EXPECT_THROW(f.exporter->Save3DChart(Path("failed.emf")), std::runtime_error);
@@ -384,7 +391,11 @@ TEST_F(FigureExportTest, ClipboardCopiesOfTheFigureAndOfOneView) {
     for (const QString& format : emfFormats)
       EXPECT_EQ(mime->data(format), emf) << format.toStdString();
     testing::ExpectWellFormed(emf);
-    EXPECT_EQ(EmfReader(emf).Bounds().size(), size);
+    const QRect frame = EmfReader(emf).Frame();  // 0.01 mm, inclusive
+    EXPECT_EQ(QSize(int(std::lround((frame.right() + 1) * 96 / 2540.0)),
+                    int(std::lround((frame.bottom() + 1) * 96 / 2540.0))),
+              size);
+    EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(EmfReader(emf).Bounds()));
     const QByteArray svg = mime->data(QStringLiteral("image/svg+xml"));
     EXPECT_TRUE(svg.contains("<svg"));
     EXPECT_TRUE(
