@@ -24,11 +24,11 @@
 #include "chart/chart.h"
 #include "chart/series.h"
 #include "data/data_commands.h"
+#include "data/data_editor.h"
 #include "data/data_file.h"
 #include "data/legend_editor.h"
 #include "data/plotting.h"
 #include "data/record_store.h"
-#include "data/data_editor.h"
 #include "export/figure_export.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
@@ -130,6 +130,7 @@ void TForm1::BuildMenus() {
   item(FileMenu, SavePlotItem, "SavePlotItem", QStringLiteral("分布データを保存"));
   FileMenu->addSeparator();
   item(FileMenu, SaveToEMFItem, "SaveToEMFItem", QStringLiteral("図をEMF形式で保存"));
+  item(FileMenu, SaveFigureItem, "SaveFigureItem", QStringLiteral("図をPDF・SVG・PNG形式で保存"));
   FileMenu->addSeparator();
   item(FileMenu, MenuQuit, "MenuQuit", QStringLiteral("終  了"));
 
@@ -604,6 +605,13 @@ void TForm1::ConnectExport() {
   connect(SaveToEMFItem, &QAction::triggered, this, Guarded(host, [this] {
             Export->SaveToEMFItemClick(Dialogs);
             RepaintViews();
+          }));
+  connect(SaveFigureItem, &QAction::triggered, this, Guarded(host, [this] {
+            struct Repaint {
+              TForm1* Form;
+              ~Repaint() { Form->RepaintViews(); }
+            } repaint{this};
+            Export->SaveFigureItemClick(Dialogs.Host);
           }));
   on(CopyEMFItem, &FigureExport::CopyEMFItemClick);
   on(Views->EMFCopyTo_C1, &FigureExport::EMFCopyTo_C1Click);

@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "state/map_state.h"
 #include "platform/dialog_host.h"
+#include "state/map_state.h"
 
 class QAction;
 class QActionGroup;
@@ -68,6 +68,7 @@ class TForm1 : public QMainWindow {
   QAction* AddPlotItem = nullptr;
   QAction* SavePlotItem = nullptr;
   QAction* SaveToEMFItem = nullptr;
+  QAction* SaveFigureItem = nullptr;  // PDF, SVG or PNG of the figure
   QAction* MenuQuit = nullptr;
   QAction* CopyEMFItem = nullptr;
   QAction* ClearPlotItem = nullptr;

@@ -30,6 +30,15 @@ void OutlinedPolygon(QPainter& painter, const QPoint* p, int n) {
   painter.drawLines(edges, n);
 }
 
+// The one pixel of a square or circle of size 0: an empty box draws nothing on the raster
+// engine.
+void Dot(QPainter& painter, int x, int y) {
+  if (painter.pen().style() != Qt::NoPen)
+    painter.drawPoint(x, y);
+  else
+    painter.fillRect(QRect(x, y, 1, 1), painter.brush());
+}
+
 }  // namespace
 
 bool IsLineOnly(PointerStyle style) {
@@ -43,10 +52,16 @@ void DrawMark(QPainter& painter, PointerStyle style, int x, int y, int size) {
   // A stroked QRect covers width + 1 pixels, so these boxes cover l..r and t..b exactly.
   switch (style) {
     case PointerStyle::Rectangle:
-      painter.drawRect(QRect(l, t, 2 * s, 2 * s));
+      if (s == 0)
+        Dot(painter, x, y);
+      else
+        painter.drawRect(QRect(l, t, 2 * s, 2 * s));
       break;
     case PointerStyle::Circle:
-      painter.drawEllipse(QRect(l, t, 2 * s, 2 * s));
+      if (s == 0)
+        Dot(painter, x, y);
+      else
+        painter.drawEllipse(QRect(l, t, 2 * s, 2 * s));
       break;
     case PointerStyle::Triangle: {
       const QPoint p[3] = {{l, b}, {r, b}, {x, t}};

@@ -255,8 +255,8 @@ TEST_F(MainWindowTest, MenusCarryTheirItemsInOrder) {
   const QStringList items[] = {
       {"OpenIniFileItem 設定ファイルを読込", "SaveIniFileItem 設定ファイルを保存", "-",
        "ReLoadGrd 分布データを新規読込", "AddPlotItem 分布データを追加読込",
-       "SavePlotItem 分布データを保存", "-", "SaveToEMFItem 図をEMF形式で保存", "-",
-       "MenuQuit 終  了"},
+       "SavePlotItem 分布データを保存", "-", "SaveToEMFItem 図をEMF形式で保存",
+       "SaveFigureItem 図をPDF・SVG・PNG形式で保存", "-", "MenuQuit 終  了"},
       {"CopyEMFItem 図をクリップボードへ", "-", "ClearPlotItem 分布データをクリア",
        "EdDataItem 分布データを編集", "-", "EditMarkItem 分布図の凡例を編集", "-",
        "ReSetItem 描画設定の表示・編集"},

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QProcess>
 #include <QScrollArea>
@@ -458,6 +459,98 @@ TEST_F(FigureExportTest, SvgPdfAndPngOfTheWholeFigure) {
   f.state.ViewSet = 0;
   f.exporter->SaveFigurePng(Path("none.png"));
   EXPECT_FALSE(QFileInfo::exists(Path("none.png")));
+}
+
+TEST_F(FigureExportTest, ClipboardFormatsBesideTheMetafileAreMadeWhenAskedFor) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  Figure f(3);
+  f.state.AspectRatio = 0.8;
+  int drawn = 0;
+  f.views->Chart0->OnAfterDraw = [&](QPainter&) { ++drawn; };
+  f.exporter->CopyEMFItemClick();
+  EXPECT_EQ(drawn, 1);  // the metafile alone so far
+  const QMimeData* mime = clipboard->mimeData();
+  ASSERT_NE(mime, nullptr);
+  EXPECT_TRUE(mime->hasFormat(QStringLiteral("image/png")));
+  EXPECT_TRUE(mime->hasFormat(QStringLiteral("image/svg+xml")));
+  const QImage png = QImage::fromData(mime->data(QStringLiteral("image/png")), "PNG");
+  EXPECT_EQ(drawn, 2);
+  EXPECT_EQ(png.size(), QSize(1500, 1260));
+  mime->data(QStringLiteral("image/png"));  // made once
+  EXPECT_EQ(drawn, 2);
+
+  // Once the views draw something else, only the metafile of the copy is offered.
+  Series& first = *f.views->Chart1->AllSeries()[1];  // category 1 on the map
+  ASSERT_TRUE(first.Active);
+  first.Active = false;
+  EXPECT_TRUE(mime->data(QStringLiteral("image/svg+xml")).isEmpty());
+  EXPECT_FALSE(mime->data(MetafileFormats()[0]).isEmpty());
+  first.Active = true;
+  EXPECT_FALSE(mime->data(QStringLiteral("image/svg+xml")).isEmpty());
+  // Nor after the exporter is gone (the SVG asked for above was kept).
+  f.exporter.reset();
+  EXPECT_TRUE(mime->data(QStringLiteral("image/svg+xml")).contains("<svg"));
+  EXPECT_TRUE(mime->data(QStringLiteral("image/png")).size() > 0);
+  EXPECT_FALSE(mime->data(MetafileFormats()[1]).isEmpty());
+}
+
+TEST_F(FigureExportTest, PdfEmbedsItsFontsSvgDrawsTextAsOutlinesPngKeepsThePhysicalSize) {
+  Figure f(3);
+  f.state.AspectRatio = 0.8;
+  f.exporter->SaveFigurePdf(Path("f.pdf"));
+  QProcess fonts;
+  fonts.start(QStringLiteral("pdffonts"), {Path("f.pdf")});
+  ASSERT_TRUE(fonts.waitForStarted(10000)) << "pdffonts is not installed";
+  ASSERT_TRUE(fonts.waitForFinished(60000));
+  const QStringList lines =
+      QString::fromUtf8(fonts.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_GT(lines.size(), 2) << "no fonts in the PDF";
+  bool japanese = false;
+  for (const QString& line : lines.mid(2)) {
+    // name type encoding emb sub uni object ID: every font embedded.
+    const QStringList cols = line.simplified().split(u' ');
+    ASSERT_GE(cols.size(), 7);
+    EXPECT_EQ(cols[cols.size() - 5], QStringLiteral("yes")) << line.toStdString();
+    japanese = japanese || line.contains(QStringLiteral("IPA"));
+  }
+  EXPECT_TRUE(japanese) << lines.join(u'\n').toStdString();
+
+  f.exporter->SaveFigureSvg(Path("f.svg"));
+  const QByteArray svg = ReadAll(Path("f.svg"));
+  EXPECT_TRUE(svg.contains("<path"));
+  EXPECT_FALSE(svg.contains("<text")) << "text in the SVG needs the fonts to show";
+
+  f.exporter->SaveFigurePng(Path("f300.png"), 300);
+  const QImage png(Path("f300.png"));
+  EXPECT_EQ(png.size(), QSize(4688, 3938));  // 1500 x 1260 at 300 / 96, rounded
+  EXPECT_NEAR(png.dotsPerMeterX(), 300 / 0.0254, 1);
+}
+
+TEST_F(FigureExportTest, FiguresTooLargeForTheirFormatAreRefusedNamingTheSize) {
+  Figure f(3);
+  f.state.AspectRatio = 0.8;
+  f.state.Magnification = 4;  // 6000 x 5040, at 600 dpi 37500 x 31500
+  try {
+    f.exporter->SaveFigurePng(Path("big.png"), 600);
+    ADD_FAILURE() << "a 37500 x 31500 image was made";
+  } catch (const std::runtime_error& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("37500 × 31500"))) << e.what();
+  }
+  EXPECT_FALSE(QFileInfo::exists(Path("big.png")));
+  EXPECT_NO_THROW(CheckBitmapSize(FigurePixels(QSize(6000, 5040), 150), 150));  // 9375 x 7875
+
+  // A metafile past its limit (4 GB; here a small one) is refused before the file is written.
+  f.state.Magnification = 1;
+  f.exporter->SetMetafileSizeLimit(20000);
+  try {
+    f.exporter->Save3DChart(Path("big.emf"));
+    ADD_FAILURE() << "the metafile was kept";
+  } catch (const std::runtime_error& e) {
+    f.exporter->SetMetafileSizeLimit(0xFFFFFFFFu);
+    const QByteArray whole = f.exporter->RenderEmf(ThreeDLayout(0.8, 1));
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::number(whole.size()))) << e.what();
+  }
+  EXPECT_FALSE(QFileInfo::exists(Path("big.emf")));
 }
 
 }  // namespace
