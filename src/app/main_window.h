@@ -129,8 +129,8 @@ class TForm1 : public QMainWindow {
   void MenuQuitClick();
   void HelpMokujiClick();
   void HelpVersionClick();
-  // The map build: the board into the map state, the board hidden, then from scratch the
-  // layout, the grid-square lines, the base map and the records.
+  // The map build (BuildMap) with the window's part: the board hidden once read, the views
+  // repainted, the edit menu enabled.
   void BtnNewMapClick();
 
   // Data files and the data editor.
@@ -200,8 +200,9 @@ class TForm1 : public QMainWindow {
   void ConnectDataCommands();
   void ConnectDisplayOptions();
   void ConnectExport();
-  void ChoosePrecision(QAction* item, QRadioButton* button);
-  void ChooseGridLines(QAction* item, QRadioButton* button);
+  void ChoosePrecision(QAction* item);
+  void ChooseGridLines(QAction* item);
+  void ShowViews(bool horizonMap, bool profileMap);
   PlotTarget CurrentPlotTarget();
   void RepaintViews();
 

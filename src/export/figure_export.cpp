@@ -506,11 +506,11 @@ FigureLayout FigureExport::CurrentLayout() const {
   return LayoutForViewSet(state_.ViewSet, state_.AspectRatio, state_.Magnification);
 }
 
-void FigureExport::SaveFigure(const QString& path, FigureFormat format, int dpi) {
+void FigureExport::SaveFigure(const QString& path, FigureFileType format, int dpi) {
   const FigureLayout layout = CurrentLayout();
   if (layout.Parts.empty()) return;
   LegendKeeper keeper(state_, true);
-  if (format == FigureFormat::Png) {
+  if (format == FigureFileType::Png) {
     const QImage image = RenderPng(layout, dpi);  // refused before any file is opened
     FigureFile file(path);
     if (!image.save(&file, "PNG")) throw std::runtime_error(CannotWriteMessage(path).toStdString());
@@ -518,7 +518,7 @@ void FigureExport::SaveFigure(const QString& path, FigureFormat format, int dpi)
     return;
   }
   FigureFile file(path);
-  if (format == FigureFormat::Svg) {
+  if (format == FigureFileType::Svg) {
     QSvgGenerator svg;
     svg.setOutputDevice(&file);
     svg.setSize(layout.Size);
@@ -556,11 +556,11 @@ void FigureExport::SaveFigureItemClick(DialogHost& host) {
                                         QLatin1Char('.') + ext);
   if (!host.ExecuteSave(FigureDialog)) return;
   const int chosen = std::clamp(FigureDialog.FilterIndex, 1, 3);
-  const FigureFormat format = chosen == 1   ? FigureFormat::Pdf
-                              : chosen == 2 ? FigureFormat::Svg
-                                            : FigureFormat::Png;
+  const FigureFileType format = chosen == 1   ? FigureFileType::Pdf
+                                : chosen == 2 ? FigureFileType::Svg
+                                              : FigureFileType::Png;
   int dpi = EmfDevice::Dpi;
-  if (format == FigureFormat::Png) {
+  if (format == FigureFileType::Png) {
     if (!host.ExecuteChoice(DpiDialog)) return;
     dpi = DpiDialog.Items.value(DpiDialog.Index).toInt();
     if (dpi <= 0) return;

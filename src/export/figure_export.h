@@ -58,7 +58,7 @@ QMimeData* MetafileMimeData(const QByteArray& emf, const QByteArray& svg);
 QStringList MetafileFormats();
 
 // The formats a figure is saved in besides the metafile.
-enum class FigureFormat { Pdf, Svg, Png };
+enum class FigureFileType { Pdf, Svg, Png };
 // The resolutions offered for a bitmap figure, and the one selected first.
 inline constexpr int FigureDpis[] = {96, 150, 300, 600};
 inline constexpr int DefaultFigureDpi = 300;
@@ -114,11 +114,11 @@ class FigureExport {
   // masked lines are drawn plainly in SVG and PDF; SVG text as glyph outlines, PDF with its
   // fonts embedded; PNG at dpi with the figure's physical size). Nothing is written before the
   // first build (view set 0).
-  void SaveFigure(const QString& path, FigureFormat format, int dpi = 96);
-  void SaveFigureSvg(const QString& path) { SaveFigure(path, FigureFormat::Svg); }
-  void SaveFigurePdf(const QString& path) { SaveFigure(path, FigureFormat::Pdf); }
+  void SaveFigure(const QString& path, FigureFileType format, int dpi = 96);
+  void SaveFigureSvg(const QString& path) { SaveFigure(path, FigureFileType::Svg); }
+  void SaveFigurePdf(const QString& path) { SaveFigure(path, FigureFileType::Pdf); }
   void SaveFigurePng(const QString& path, int dpi = 96) {
-    SaveFigure(path, FigureFormat::Png, dpi);
+    SaveFigure(path, FigureFileType::Png, dpi);
   }
 
   // A metafile larger than this is refused (4 GB less a byte; smaller for tests).
