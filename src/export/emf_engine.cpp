@@ -227,6 +227,20 @@ void EmfEngine::Put(const void* data, std::size_t n) {
   used_ += n;
 }
 
+// A whole record made by the caller, its size a multiple of four already written in it.
+void EmfEngine::PutRecord(const void* record, std::uint32_t size) {
+  Put(record, size);
+  ++records_;
+  total_ += size;
+  if (tooLarge_) {
+    used_ = 0;
+  } else if (total_ > limit_) {
+    tooLarge_ = true;
+    bytes_ = QByteArray();
+    used_ = 0;
+  }
+}
+
 std::size_t EmfEngine::BeginRecord(std::uint32_t type) {
   const std::size_t start = used_;
   const std::uint32_t head[2] = {type, 0};
@@ -258,6 +272,8 @@ void EmfEngine::EmitSimple(std::uint32_t type, std::uint32_t value) {
 }
 
 void EmfEngine::Drawn(QRect bounds) {
+  // Most drawings fall inside what is already covered.
+  if (drawn_.contains(bounds)) return;
   if (emittedClip_) bounds &= *emittedClip_;
   bounds &= QRect(0, 0, width_, height_);
   if (!bounds.isEmpty()) drawn_ |= bounds;
@@ -275,6 +291,8 @@ bool EmfEngine::begin(QPaintDevice*) {
   handleCount_ = 1;
   liveObjects_ = 0;
   byHash_.clear();
+  penHandle_ = 0;
+  brushHandle_ = 0;
   dc_ = DcState{};
   emittedClip_.reset();
   clip_.reset();
@@ -351,9 +369,18 @@ bool EmfEngine::end() {
 
 void EmfEngine::updateState(const QPaintEngineState& state) {
   const QPaintEngine::DirtyFlags flags = state.state();
-  if (flags & DirtyTransform) transform_ = state.transform();
-  if (flags & DirtyPen) pen_ = state.pen();
-  if (flags & DirtyBrush) brush_ = state.brush();
+  if (flags & DirtyTransform) {
+    transform_ = state.transform();
+    penHandle_ = 0;  // a pen's width follows the scale
+  }
+  if (flags & DirtyPen) {
+    pen_ = state.pen();
+    penHandle_ = 0;
+  }
+  if (flags & DirtyBrush) {
+    brush_ = state.brush();
+    brushHandle_ = 0;
+  }
   if (flags & DirtyFont) font_ = state.font();
   if (flags & DirtyCompositionMode) composition_ = state.compositionMode();
   if (flags & DirtyClipEnabled) clipEnabled_ = state.isClipEnabled();
@@ -411,6 +438,8 @@ std::uint32_t EmfEngine::NewHandle(int kind) {
           (oldest == 0 || slots_[h].LastUse < slots_[oldest].LastUse))
         oldest = h;
     if (oldest != 0) {
+      if (penHandle_ == oldest) penHandle_ = 0;
+      if (brushHandle_ == oldest) brushHandle_ = 0;
       EmitSimple(EMR_DELETEOBJECT, oldest);
       for (auto& [hash, list] : byHash_) std::erase(list, oldest);
       slots_[oldest].Live = false;
@@ -449,6 +478,17 @@ bool EmfEngine::CosmeticPen() const {
 }
 
 void EmfEngine::SelectPen() {
+  // The painter's pen has not changed since its object was found: select it again.
+  if (penHandle_ != 0) {
+    if ((penHandle_ & 0x80000000u) == 0) Touch(penHandle_);
+    Select(dc_.Selected.Pen, penHandle_);
+    return;
+  }
+  SelectPenByValue();
+  penHandle_ = dc_.Selected.Pen;
+}
+
+void EmfEngine::SelectPenByValue() {
   if (!HasPen()) {
     Select(dc_.Selected.Pen, NULL_PEN);
     return;
@@ -541,6 +581,16 @@ void EmfEngine::SelectPen() {
 }
 
 void EmfEngine::SelectBrush() {
+  if (brushHandle_ != 0) {
+    if ((brushHandle_ & 0x80000000u) == 0) Touch(brushHandle_);
+    Select(dc_.Selected.Brush, brushHandle_);
+    return;
+  }
+  SelectBrushByValue();
+  brushHandle_ = dc_.Selected.Brush;
+}
+
+void EmfEngine::SelectBrushByValue() {
   if (!HasBrush()) {
     Select(dc_.Selected.Brush, NULL_BRUSH);
     return;
@@ -642,6 +692,8 @@ void EmfEngine::DeleteObjects() {
     }
   liveObjects_ = 0;
   byHash_.clear();
+  penHandle_ = 0;
+  brushHandle_ = 0;
 }
 
 // A clip is a SAVEDC with INTERSECTCLIPRECT; a change of clip restores the saved context
@@ -813,10 +865,13 @@ void EmfEngine::EmitBox(std::uint32_t type, const QRectF& rect) {
   const int l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
   const int t = std::min(a.y(), b.y()), bo = std::max(a.y(), b.y());
   PrepareFill();
-  {
-    Record rec(*this, type);
-    rec.Rect(Clamp16(l), Clamp16(t), Clamp16(long(r) + 1), Clamp16(long(bo) + 1));
-  }
+  const std::int32_t rec[6] = {static_cast<std::int32_t>(type),
+                               24,
+                               Clamp16(l),
+                               Clamp16(t),
+                               Clamp16(long(r) + 1),
+                               Clamp16(long(bo) + 1)};
+  PutRecord(rec, sizeof rec);
   Drawn(QRect(QPoint(l, t), QPoint(HasPen() ? r : r - 1, HasPen() ? bo : bo - 1)));
 }
 
@@ -919,13 +974,21 @@ void EmfEngine::drawPolygon(const QPointF* points, int pointCount, PolygonDrawMo
     if (mode != ConvexMode) SyncPolyFill(mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
     const QRect b = BoundsOf(mapped, std::size_t(pointCount));
     Drawn(b);
-    Record r(*this, EMR_POLYGON16);
-    r.Rect(b);
-    r.U32(static_cast<std::uint32_t>(pointCount));
-    for (int i = 0; i < pointCount; ++i) {
-      r.I16(Clamp16(mapped[i].x()));
-      r.I16(Clamp16(mapped[i].y()));
-    }
+    // Type, size, bounds, count and the points in one piece.
+    std::int32_t rec[2 + 4 + 1 + 8];
+    const auto size = static_cast<std::uint32_t>(28 + 4 * pointCount);
+    rec[0] = static_cast<std::int32_t>(EMR_POLYGON16);
+    rec[1] = static_cast<std::int32_t>(size);
+    rec[2] = b.left();
+    rec[3] = b.top();
+    rec[4] = b.right();
+    rec[5] = b.bottom();
+    rec[6] = pointCount;
+    for (int i = 0; i < pointCount; ++i)
+      rec[7 + i] =
+          static_cast<std::int32_t>(std::uint32_t(std::uint16_t(Clamp16(mapped[i].x()))) |
+                                    std::uint32_t(std::uint16_t(Clamp16(mapped[i].y()))) << 16);
+    PutRecord(rec, size);
     return;
   }
   std::vector<QPoint> mapped;

@@ -123,6 +123,9 @@ class EmfEngine : public QPaintEngine {
   void Touch(std::uint32_t handle) { slots_[handle].LastUse = ++useClock_; }
   void SelectPen();
   void SelectBrush();
+  void SelectPenByValue();
+  void SelectBrushByValue();
+  void PutRecord(const void* record, std::uint32_t size);
   void SelectFont(const FontKey& key);
   void DeleteObjects();
   void SyncClip();
@@ -169,6 +172,10 @@ class EmfEngine : public QPaintEngine {
   QPainter::CompositionMode composition_ = QPainter::CompositionMode_SourceOver;
   bool clipEnabled_ = false;
   std::optional<QRect> clip_;  // in device pixels
+
+  // The objects of the painter's pen and brush as last selected (0: to be found again).
+  std::uint32_t penHandle_ = 0;
+  std::uint32_t brushHandle_ = 0;
 
   // What has been written.
   DcState dc_;

@@ -8,13 +8,13 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSvgGenerator>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
 
 #include "chart/chart.h"
 #include "export/emf_device.h"
+#include "export/svg_device.h"
 #include "export/vector_target.h"
 #include "platform/atomic_file.h"
 #include "platform/convert.h"
@@ -154,14 +154,9 @@ QByteArray PngBytes(const QImage& image) {
 QByteArray SvgOf(QSize size, const std::function<void(QPainter&)>& draw) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
-  QSvgGenerator svg;
-  svg.setOutputDevice(&buffer);
-  svg.setSize(size);
-  svg.setViewBox(QRect(QPoint(0, 0), size));
-  svg.setResolution(EmfDevice::Dpi);
+  SvgDevice svg(buffer, size.width(), size.height());
   {
-    VectorTarget target(svg, true);
-    QPainter painter(&target);
+    QPainter painter(&svg);
     draw(painter);
   }
   return buffer.data();
@@ -519,14 +514,9 @@ void FigureExport::SaveFigure(const QString& path, FigureFileType format, int dp
   }
   FigureFile file(path);
   if (format == FigureFileType::Svg) {
-    QSvgGenerator svg;
-    svg.setOutputDevice(&file);
-    svg.setSize(layout.Size);
-    svg.setViewBox(QRect(QPoint(0, 0), layout.Size));
-    svg.setResolution(EmfDevice::Dpi);
+    SvgDevice svg(file, layout.Size.width(), layout.Size.height());
     {
-      VectorTarget target(svg, true);
-      QPainter painter(&target);
+      QPainter painter(&svg);
       Draw(painter, layout);
     }
   } else {
@@ -537,7 +527,7 @@ void FigureExport::SaveFigure(const QString& path, FigureFileType format, int dp
                                      layout.Size.height() * 72.0 / EmfDevice::Dpi),
                               QPageSize::Point));
     {
-      VectorTarget target(pdf, false);
+      VectorTarget target(pdf);
       QPainter painter(&target);
       Draw(painter, layout);
     }

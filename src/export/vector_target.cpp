@@ -9,21 +9,20 @@ namespace velna {
 
 class VectorTargetEngine : public QPaintEngine {
  public:
-  VectorTargetEngine(QPaintDevice& target, bool textAsOutlines)
-      : QPaintEngine(FeaturesOf(target)), target_(target), textAsOutlines_(textAsOutlines) {}
+  explicit VectorTargetEngine(QPaintDevice& target)
+      : QPaintEngine(FeaturesOf(target)), target_(target) {}
 
-  bool begin(QPaintDevice*) override { return out_.begin(&target_); }
+  bool begin(QPaintDevice*) override {
+    if (!out_.begin(&target_)) return false;
+    SetPen(QPen());  // the painter's first pen, which it does not hand on
+    return true;
+  }
   bool end() override { return out_.end(); }
   Type type() const override { return QPaintEngine::User; }
 
   void updateState(const QPaintEngineState& state) override {
     const DirtyFlags flags = state.state();
-    if (flags & DirtyPen) {
-      QPen pen = state.pen();
-      if (pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen) pen.setCapStyle(Qt::FlatCap);
-      out_.setPen(pen);
-      penColor_ = pen.color();
-    }
+    if (flags & DirtyPen) SetPen(state.pen());
     if (flags & DirtyBrush) out_.setBrush(state.brush());
     if (flags & DirtyBrushOrigin) out_.setBrushOrigin(state.brushOrigin());
     if (flags & DirtyFont) out_.setFont(state.font());
@@ -99,17 +98,20 @@ class VectorTargetEngine : public QPaintEngine {
     out_.drawImage(r, image, sr, flags);
   }
   void drawTextItem(const QPointF& p, const QTextItem& item) override {
-    if (!textAsOutlines_) {
-      out_.setFont(item.font());
-      out_.drawText(p, item.text());
-      return;
-    }
-    QPainterPath glyphs;
-    glyphs.addText(p, item.font(), item.text());
-    out_.fillPath(glyphs, penColor_);
+    out_.setFont(item.font());
+    out_.drawText(p, item.text());
   }
 
  private:
+  void SetPen(QPen pen) {
+    if (pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen) pen.setCapStyle(Qt::FlatCap);
+    // A one-pixel outline with mitred corners (within the miter limit it is the same line):
+    // the PDF writer strokes such a pen itself, where with Qt's default bevelled corners it
+    // fills an outline of every stroke, five times the size and time.
+    if (pen.widthF() <= 1.0 && pen.joinStyle() == Qt::BevelJoin) pen.setJoinStyle(Qt::MiterJoin);
+    out_.setPen(pen);
+  }
+
   static PaintEngineFeatures FeaturesOf(QPaintDevice& target) {
     PaintEngineFeatures features;
     if (QPaintEngine* engine = target.paintEngine())
@@ -121,13 +123,11 @@ class VectorTargetEngine : public QPaintEngine {
   }
 
   QPaintDevice& target_;
-  bool textAsOutlines_;
   QPainter out_;
-  QColor penColor_ = Qt::black;
 };
 
-VectorTarget::VectorTarget(QPaintDevice& target, bool textAsOutlines)
-    : target_(target), engine_(std::make_unique<VectorTargetEngine>(target, textAsOutlines)) {}
+VectorTarget::VectorTarget(QPaintDevice& target)
+    : target_(target), engine_(std::make_unique<VectorTargetEngine>(target)) {}
 
 VectorTarget::~VectorTarget() = default;
 

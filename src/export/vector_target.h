@@ -1,8 +1,8 @@
-// A paint device in front of Qt's SVG and PDF writers that hands every drawing on to them with
-// two changes: dotted and dashed pens get flat ends (with Qt's default square ends a one-on,
-// one-off pattern closes its own gaps), and, for SVG, text becomes filled outlines of its
-// glyphs, so a reader without the Japanese fonts shows the same letters. PDF keeps its text,
-// since the PDF writer embeds the fonts it uses.
+// A paint device in front of Qt's PDF writer that hands every drawing on to it with two
+// changes: dotted and dashed pens get flat ends (with Qt's default square ends a one-on,
+// one-off pattern closes its own gaps), and one-pixel pens get mitred corners (the PDF writer
+// then strokes them itself instead of filling an outline of each stroke, five times the size
+// and time). Text stays text: the PDF writer embeds the fonts it uses.
 #pragma once
 
 #include <QPaintDevice>
@@ -14,7 +14,7 @@ class VectorTargetEngine;
 
 class VectorTarget : public QPaintDevice {
  public:
-  VectorTarget(QPaintDevice& target, bool textAsOutlines);
+  explicit VectorTarget(QPaintDevice& target);
   ~VectorTarget() override;
   VectorTarget(const VectorTarget&) = delete;
   VectorTarget& operator=(const VectorTarget&) = delete;

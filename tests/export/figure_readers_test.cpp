@@ -1,17 +1,15 @@
 // Exported figures as programs we did not write show them: LibreOffice for the metafile,
-// Inkscape for the SVG, pdffonts for the PDF's fonts. Each reader starts slowly, so these are
-// few.
+// Inkscape for the SVG. Each reader starts slowly, so these are few.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
-#include <QSvgGenerator>
 #include <QTemporaryDir>
 
 #include "export/emf_device.h"
-#include "export/vector_target.h"
+#include "export/svg_device.h"
 
 namespace velna {
 namespace {
@@ -65,12 +63,10 @@ TEST(FigureReaders, SmallDotsStayDottedInTheMetafileAndTheSvg) {
   out.write(device.Bytes());
   out.close();
   {
-    QSvgGenerator generator;
-    generator.setFileName(svg);
-    generator.setSize(QSize(120, 120));
-    generator.setViewBox(QRect(0, 0, 120, 120));
-    VectorTarget target(generator, true);
-    QPainter p(&target);
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    SvgDevice device(file, 120, 120);
+    QPainter p(&device);
     DottedLine(p);
   }
 
