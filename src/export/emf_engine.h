@@ -1,24 +1,35 @@
 // The paint engine behind EmfDevice: turns QPainter calls into enhanced-metafile records.
 //
-// What it writes: a 108-byte header (bounds in pixels and frame in 0.01 mm, both inclusive, of
-// the whole picture; the reference device is a 96 dpi screen of 1920 x 1440 pixels, 508 x 381
-// mm); lines as POLYLINE16 / POLYPOLYLINE16, fills as RECTANGLE, ELLIPSE, POLYGON16 and
-// POLYPOLYGON16; pens as EXTCREATEPEN, brushes as CREATEBRUSHINDIRECT, with the stock null pen
-// and brush for Qt::NoPen / Qt::NoBrush; clipping as SAVEDC + INTERSECTCLIPRECT, undone by
-// RESTOREDC; text as EXTCREATEFONTINDIRECTW + EXTTEXTOUTW (baseline-aligned, transparent
-// background, UTF-16 text with one advance per code unit); images as STRETCHDIBITS (24-bit,
-// flattened onto white: a metafile carries no alpha); the mask pen mode
-// (RasterOp_SourceAndDestination) as SETROP2(R2_MASKPEN), R2_COPYPEN again after it.
+// What it writes: a 108-byte header (rclBounds: the pixels drawn, inclusive, or 0,0,-1,-1 for
+// an empty picture; rclFrame in 0.01 mm of the whole picture, inclusive; the reference device
+// is a 96 dpi screen of 1920 x 1440 pixels, 508 x 381 mm); lines as POLYLINE16 /
+// POLYPOLYLINE16, fills as RECTANGLE, ELLIPSE, POLYGON16 and POLYPOLYGON16, one record with
+// its outline pen (a filled mark is one record); pens as EXTCREATEPEN, brushes as
+// CREATEBRUSHINDIRECT, with the stock null pen and brush for Qt::NoPen / Qt::NoBrush; clipping
+// as SAVEDC + INTERSECTCLIPRECT, undone by RESTOREDC; text as EXTCREATEFONTINDIRECTW +
+// EXTTEXTOUTW (baseline-aligned, transparent background, UTF-16 text with one advance per code
+// unit; the Windows face and SHIFTJIS_CHARSET for Japanese texts); images as STRETCHDIBITS
+// (24-bit rows padded to four bytes, flattened onto white: a metafile carries no alpha); the
+// mask pen mode (RasterOp_SourceAndDestination) as SETROP2(R2_MASKPEN), R2_COPYPEN again
+// after it.
+//
+// Pens, brushes and fonts are kept by value in the handle table (at most 1024 at a time, the
+// one used longest ago deleted to make room): a drawing selects one already made instead of
+// making and deleting one. The records go into one growing buffer; past the size limit (4 GB,
+// the header's 32-bit byte count) they are only counted, so the caller can refuse the picture
+// and name its size.
 //
 // Pixel rules follow the screen's one-pixel drawing: a one-pixel line covers both of its end
-// points (metafile lines leave out the last one, so the last point is moved on by a pixel), a
-// point is a line one pixel long, and a rectangle or ellipse drawn in a QRect of w x h covers
-// w + 1 x h + 1 pixels with a pen and w x h without one, as on the screen.
+// points (metafile lines leave out the last one, so the last point is moved on by a pixel, along
+// both axes on a 45-degree line), a point is a line one pixel long, and a rectangle or ellipse
+// drawn in a QRect of w x h covers w + 1 x h + 1 pixels with a pen and w x h without one, as on
+// the screen.
 //
-// Small dots (a one-pixel pen with a one-on, one-off dash pattern) are a cosmetic
-// PS_ALTERNATE pen: every other pixel, the same pixels the screen shows. A pen wider than a
-// pixel is a geometric pen with its cap and join; its dash pattern is not kept (the views draw
-// wide small-dots lines solid).
+// Small dots (a one-pixel pen with a custom one-on, one-off pattern) are a one-pixel geometric
+// PS_DOT pen with flat ends: one pixel on, one off, and drawn dotted by LibreOffice, Inkscape
+// and emf2svg, which draw the cosmetic PS_ALTERNATE style solid. A pen wider than a pixel is a
+// geometric pen with its cap and join; its dash pattern is not kept (the views draw wide
+// small-dots lines solid).
 //
 // Coordinates are 16-bit in these records: everything is clamped to -32768..32767. Text is
 // drawn upright whatever the painter's rotation; alpha is ignored (colours are drawn opaque).
