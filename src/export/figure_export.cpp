@@ -143,11 +143,15 @@ class FigureMimeData : public QMimeData {
   mutable std::map<QString, QByteArray> made_;
 };
 
+// Light compression: about half the time of the default for a figure a third larger, which
+// for a figure of white ground and thin lines is still small.
+constexpr int PngQuality = 60;
+
 QByteArray PngBytes(const QImage& image) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
+  image.save(&buffer, "PNG", PngQuality);
   return bytes;
 }
 
@@ -508,7 +512,7 @@ void FigureExport::SaveFigure(const QString& path, FigureFileType format, int dp
   if (format == FigureFileType::Png) {
     const QImage image = RenderPng(layout, dpi);  // refused before any file is opened
     FigureFile file(path);
-    if (!image.save(&file, "PNG")) throw std::runtime_error(CannotWriteMessage(path).toStdString());
+    if (!image.save(&file, "PNG", PngQuality)) throw std::runtime_error(CannotWriteMessage(path).toStdString());
     file.Commit();
     return;
   }
