@@ -10,14 +10,16 @@ namespace velna {
 
 namespace {
 
-// A filled polygon. On a raster surface the inside by the brush alone, then the outline edge
-// by edge: the raster engine's polygon outline leaves out a corner pixel of a triangle, and
-// lines keep both ends, so the outline reaches every corner of the box. Any other surface (a
-// metafile, SVG, PDF) gets one polygon with its outline pen, which its readers draw closed
-// through every corner.
+// A filled polygon. On a raster surface at the screen's scale the inside by the brush alone,
+// then the outline edge by edge: the raster engine's polygon outline leaves out a corner pixel
+// of a triangle, and lines keep both ends, so the outline reaches every corner of the box. Any
+// other surface (a metafile, SVG, PDF, or a bitmap drawn at a higher resolution, where the
+// outline is wider than a pixel) gets one polygon with its outline pen, drawn closed through
+// every corner.
 void OutlinedPolygon(QPainter& painter, const QPoint* p, int n) {
   const QPaintEngine* engine = painter.paintEngine();
-  if (engine == nullptr || engine->type() != QPaintEngine::Raster) {
+  if (engine == nullptr || engine->type() != QPaintEngine::Raster ||
+      painter.deviceTransform().type() > QTransform::TxTranslate) {
     painter.drawPolygon(p, n);
     return;
   }

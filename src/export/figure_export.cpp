@@ -370,16 +370,23 @@ QImage FigureExport::RenderPng(const FigureLayout& layout, int dpi) {
   QImage image(pixels, QImage::Format_RGB32);
   if (image.isNull()) CheckBitmapSize(QSize(65535, 65535), dpi);  // memory refused
   image.fill(Qt::white);
+  if (dpi == EmfDevice::Dpi) {
+    QPainter painter(&image);
+    Draw(painter, layout);
+  } else {
+    // Drawn larger through the front that gives dotted pens flat ends: a wide dotted line
+    // with square ends would close its gaps.
+    VectorTarget target(image);
+    QPainter painter(&target);
+    painter.scale(double(pixels.width()) / std::max(1, layout.Size.width()),
+                  double(pixels.height()) / std::max(1, layout.Size.height()));
+    Draw(painter, layout);
+  }
+  // The resolution only as the file's note: while drawing the image counts as a 96 dpi
+  // surface, so sizes in points are not scaled twice.
   const int dotsPerMetre = static_cast<int>(std::lround(dpi / 0.0254));
   image.setDotsPerMeterX(dotsPerMetre);
   image.setDotsPerMeterY(dotsPerMetre);
-  {
-    QPainter painter(&image);
-    if (dpi != EmfDevice::Dpi)
-      painter.scale(double(pixels.width()) / std::max(1, layout.Size.width()),
-                    double(pixels.height()) / std::max(1, layout.Size.height()));
-    Draw(painter, layout);
-  }
   return image;
 }
 
@@ -512,7 +519,8 @@ void FigureExport::SaveFigure(const QString& path, FigureFileType format, int dp
   if (format == FigureFileType::Png) {
     const QImage image = RenderPng(layout, dpi);  // refused before any file is opened
     FigureFile file(path);
-    if (!image.save(&file, "PNG", PngQuality)) throw std::runtime_error(CannotWriteMessage(path).toStdString());
+    if (!image.save(&file, "PNG", PngQuality))
+      throw std::runtime_error(CannotWriteMessage(path).toStdString());
     file.Commit();
     return;
   }

@@ -529,6 +529,20 @@ TEST_F(FigureExportTest, PdfEmbedsItsFontsSvgDrawsTextAsOutlinesPngKeepsThePhysi
   const QImage png(Path("f300.png"));
   EXPECT_EQ(png.size(), QSize(4688, 3938));  // 1500 x 1260 at 300 / 96, rounded
   EXPECT_NEAR(png.dotsPerMeterX(), 300 / 0.0254, 1);
+  // The dotted grid lines stay dotted at three pixels a dot: some column of the map turns
+  // from line to ground hundreds of times.
+  int most = 0;
+  for (int x = 940; x < 4688; x += 1) {
+    int turns = 0;
+    bool before = false;
+    for (int y = 940; y < 3938; ++y) {
+      const bool ground = png.pixel(x, y) == qRgb(255, 255, 255);
+      turns += before && !ground;
+      before = ground;
+    }
+    most = std::max(most, turns);
+  }
+  EXPECT_GT(most, 200);
 }
 
 TEST_F(FigureExportTest, FiguresTooLargeForTheirFormatAreRefusedNamingTheSize) {
