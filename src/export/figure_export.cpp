@@ -368,7 +368,13 @@ QImage FigureExport::RenderPng(const FigureLayout& layout, int dpi) {
   const QSize pixels = FigurePixels(layout.Size, dpi);
   CheckBitmapSize(pixels, dpi);
   QImage image(pixels, QImage::Format_RGB32);
-  if (image.isNull()) CheckBitmapSize(QSize(65535, 65535), dpi);  // memory refused
+  if (image.isNull())  // the memory was refused
+    throw std::runtime_error(
+        QStringLiteral("図の大きさ %1 × %2 ピクセル (%3 dpi) の画像を作るメモリがありません")
+            .arg(pixels.width())
+            .arg(pixels.height())
+            .arg(dpi)
+            .toStdString());
   image.fill(Qt::white);
   if (dpi == EmfDevice::Dpi) {
     QPainter painter(&image);
