@@ -52,7 +52,6 @@ class ConsoleDialogHost : public DialogHost {
   bool ExecuteOpen(FileDialogState&) override { return false; }
   bool ExecuteSave(FileDialogState&) override { return false; }
   bool ExecuteColor(ColorDialogState&) override { return false; }
-  bool ExecuteChoice(ChoiceDialogState&) override { return false; }
   void ShowError(const QString& message) override {
     PrintError(message);
     ++Errors;

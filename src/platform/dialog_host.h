@@ -55,7 +55,9 @@ class DialogHost {
   virtual bool ExecuteOpen(FileDialogState& state) = 0;
   virtual bool ExecuteSave(FileDialogState& state) = 0;
   virtual bool ExecuteColor(ColorDialogState& state) = 0;
-  virtual bool ExecuteChoice(ChoiceDialogState& state) = 0;
+  // A host that shows no dialogs (the command line, benchmarks) answers every choice with a
+  // cancel.
+  virtual bool ExecuteChoice(ChoiceDialogState& /*state*/) { return false; }
   // The one message box of a failed command.
   virtual void ShowError(const QString& message) = 0;
 };

@@ -587,9 +587,11 @@ TEST_F(MapBuildTest, FigureExportWritesTheMetafileAndLeavesTheScreenMappingAlone
   ASSERT_GE(bytes.size(), 108);
   EXPECT_EQ(bytes[0], 1);  // the header record comes first
   EXPECT_EQ(bytes.mid(40, 4), QByteArray(" EMF"));
-  // The views are drawn on the screen again: a press reads the screen's pixels.
-  QCoreApplication::processEvents();
+  // The export drew into a figure of its own size; a press still reads the screen's pixels,
+  // with no repaint in between.
   EXPECT_EQ(form.Views->Chart1->CalcXPosValue(140), columnOnScreen);
+  EXPECT_EQ(form.Views->Chart1->ScreenMapping().PlotRect(),
+            form.Views->Chart1->Mapping().PlotRect());
 
   // The same figure as PNG: the name proposed with the first filter's extension, the format
   // from the filter chosen, the resolution asked with 300 dpi selected, the physical size kept.
@@ -611,7 +613,6 @@ TEST_F(MapBuildTest, FigureExportWritesTheMetafileAndLeavesTheScreenMappingAlone
   EXPECT_EQ(image.size(), FigurePixels(figureSize, 150));
   EXPECT_EQ(image.width(), int(std::lround(figureSize.width() * 150 / 96.0)));
   EXPECT_NEAR(image.dotsPerMeterX(), 150 / 0.0254, 1);
-  QCoreApplication::processEvents();
   EXPECT_EQ(form.Views->Chart1->CalcXPosValue(140), columnOnScreen);
   // The next save proposes the format chosen last.
   host.SaveAnswers.push_back(std::nullopt);
