@@ -405,8 +405,10 @@ void FigureExport::Deliver(const FigureLayout& layout, const QString& target, bo
   if (target == ClipboardTarget) {
     // The other formats are drawn from the same starting state as the metafile.
     keeper.Restore();
-    auto render = [layout, keepLegend](FigureExport& e, const QString& format) {
-      LegendKeeper keep(e.state_, keepLegend);
+    // Made on request, they leave the legend's state as they found it, so a second format
+    // asked for later still matches the copy.
+    auto render = [layout](FigureExport& e, const QString& format) {
+      LegendKeeper keep(e.state_, true);
       if (format == QStringLiteral("image/svg+xml")) return e.RenderSvg(layout);
       return PngBytes(e.RenderPng(layout, EmfDevice::Dpi));
     };
@@ -479,7 +481,7 @@ void FigureExport::CopyViewEmf(Chart* chart) {
   if (device.TooLarge()) MetafileTooLarge(device.TotalBytes());
   // The view is found again by its place among the views when a program asks.
   auto render = [size, view = chart](FigureExport& e, const QString& format) {
-    (void)e;
+    LegendKeeper keep(e.state_, true);
     if (format == QStringLiteral("image/svg+xml"))
       return SvgOf(size, [view](QPainter& p) { view->Draw(p, view->rect()); });
     return PngBytes(view->CopyBitmap());

@@ -495,10 +495,20 @@ TEST_F(FigureExportTest, ClipboardFormatsBesideTheMetafileAreMadeWhenAskedFor) {
   EXPECT_FALSE(mime->data(MetafileFormats()[0]).isEmpty());
   first.Active = true;
   EXPECT_FALSE(mime->data(QStringLiteral("image/svg+xml")).isEmpty());
-  // Nor after the exporter is gone (the SVG asked for above was kept).
+  // A single view's copy: both formats on request, one after the other.
+  Figure one(1);
+  one.exporter->EMFCopyTo_C1Click();
+  const QMimeData* view = clipboard->mimeData();
+  EXPECT_TRUE(view->data(QStringLiteral("image/svg+xml")).contains("<svg"));
+  EXPECT_EQ(QImage::fromData(view->data(QStringLiteral("image/png")), "PNG").size(),
+            one.views->Chart1->size());
+  // Once the exporter is gone, what was made is kept and nothing more is made.
+  f.exporter->CopyEMFItemClick();
+  mime = clipboard->mimeData();
+  EXPECT_FALSE(mime->data(QStringLiteral("image/svg+xml")).isEmpty());
   f.exporter.reset();
   EXPECT_TRUE(mime->data(QStringLiteral("image/svg+xml")).contains("<svg"));
-  EXPECT_TRUE(mime->data(QStringLiteral("image/png")).size() > 0);
+  EXPECT_TRUE(mime->data(QStringLiteral("image/png")).isEmpty());
   EXPECT_FALSE(mime->data(MetafileFormats()[1]).isEmpty());
 }
 
