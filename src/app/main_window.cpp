@@ -159,6 +159,7 @@ void TForm1::BuildMenus() {
   item(FileMenu, SavePlotItem, "SavePlotItem", QStringLiteral("分布データを保存"));
   FileMenu->addSeparator();
   item(FileMenu, SaveToEMFItem, "SaveToEMFItem", QStringLiteral("図をEMF形式で保存"));
+  item(FileMenu, SaveFigureItem, "SaveFigureItem", QStringLiteral("図をPDF・SVG・PNG形式で保存"));
   FileMenu->addSeparator();
   item(FileMenu, MenuQuit, "MenuQuit", QStringLiteral("終  了"));
 
@@ -400,7 +401,7 @@ void TForm1::MenuQuitClick() {
   } catch (const UnstorableSetting& e) {
     // A text the file cannot hold need not trap the user: back to the board to change it,
     // or quit without saving. Closing the question goes back, which loses nothing.
-    const int choice = Dialogs.Host.AskChoice(
+    const int choice = Dialogs.Host.AskQuestion(
         QString::fromUtf8(e.what()) +
             QStringLiteral("\n\n設定画面に戻って直すか、保存せずに終了するかを選んでください"),
         {QStringLiteral("設定画面に戻る"), QStringLiteral("保存せずに終了")});
@@ -664,6 +665,8 @@ void TForm1::ConnectExport() {
   };
   connect(SaveToEMFItem, &QAction::triggered, this,
           Guarded(host, [this] { Export->SaveToEMFItemClick(Dialogs); }));
+  connect(SaveFigureItem, &QAction::triggered, this,
+          Guarded(host, [this] { Export->SaveFigureItemClick(Dialogs.Host); }));
   on(CopyEMFItem, &FigureExport::CopyEMFItemClick);
   on(Views->EMFCopyTo_C1, &FigureExport::EMFCopyTo_C1Click);
   on(Views->EMFCopyTo_C0, &FigureExport::EMFCopyTo_C1Click);  // the corner chart copies the map

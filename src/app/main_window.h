@@ -71,6 +71,7 @@ class TForm1 : public QMainWindow {
   QAction* AddPlotItem = nullptr;
   QAction* SavePlotItem = nullptr;
   QAction* SaveToEMFItem = nullptr;
+  QAction* SaveFigureItem = nullptr;  // PDF, SVG or PNG of the figure
   QAction* MenuQuit = nullptr;
   QAction* CopyEMFItem = nullptr;
   QAction* ClearPlotItem = nullptr;

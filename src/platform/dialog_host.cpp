@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -97,16 +98,27 @@ bool QtDialogHost::ExecuteColor(ColorDialogState& state) {
   return true;
 }
 
+bool QtDialogHost::ExecuteChoice(ChoiceDialogState& state) {
+  bool ok = false;
+  const QString item =
+      QInputDialog::getItem(owner_, state.Title, state.Label, state.Items, state.Index, false, &ok);
+  if (!ok) return false;
+  const qsizetype index = state.Items.indexOf(item);
+  if (index < 0) return false;
+  state.Index = int(index);
+  return true;
+}
+
 void QtDialogHost::ShowError(const QString& message) {
   QMessageBox box(QMessageBox::Critical, messageTitle_, message, QMessageBox::Ok, owner_);
   box.exec();
 }
 
-int DialogHost::AskChoice(const QString&, const QStringList&) {
+int DialogHost::AskQuestion(const QString&, const QStringList&) {
   return -1;
 }
 
-int QtDialogHost::AskChoice(const QString& message, const QStringList& choices) {
+int QtDialogHost::AskQuestion(const QString& message, const QStringList& choices) {
   QMessageBox box(QMessageBox::Warning, messageTitle_, message, QMessageBox::NoButton, owner_);
   std::vector<QAbstractButton*> buttons;
   for (const QString& choice : choices) {
@@ -147,7 +159,22 @@ bool ScriptedDialogHost::ExecuteOpen(FileDialogState& state) {
 }
 
 bool ScriptedDialogHost::ExecuteSave(FileDialogState& state) {
-  return Answer(SaveAnswers, SaveAsked, state);
+  if (!Answer(SaveAnswers, SaveAsked, state)) return false;
+  if (!SaveFilterAnswers.empty()) {
+    state.FilterIndex = SaveFilterAnswers.front();
+    SaveFilterAnswers.pop_front();
+  }
+  return true;
+}
+
+bool ScriptedDialogHost::ExecuteChoice(ChoiceDialogState& state) {
+  ChoiceAsked.push_back(state);
+  if (ChoiceAnswers.empty()) return false;
+  std::optional<int> answer = ChoiceAnswers.front();
+  ChoiceAnswers.pop_front();
+  if (!answer || *answer < 0 || *answer >= state.Items.size()) return false;
+  state.Index = *answer;
+  return true;
 }
 
 bool ScriptedDialogHost::ExecuteColor(ColorDialogState& state) {
@@ -164,11 +191,11 @@ void ScriptedDialogHost::ShowError(const QString& message) {
   Errors << message;
 }
 
-int ScriptedDialogHost::AskChoice(const QString& message, const QStringList& choices) {
-  ChoicesAsked.push_back({message, choices});
-  if (ChoiceAnswers.empty()) return -1;
-  const int answer = ChoiceAnswers.front();
-  ChoiceAnswers.pop_front();
+int ScriptedDialogHost::AskQuestion(const QString& message, const QStringList& choices) {
+  QuestionsAsked.push_back({message, choices});
+  if (QuestionAnswers.empty()) return -1;
+  const int answer = QuestionAnswers.front();
+  QuestionAnswers.pop_front();
   return answer;
 }
 

@@ -39,6 +39,15 @@ struct ColorDialogState {
   QColor Color = Qt::black;
 };
 
+// A choice of one item from a short list (the resolution of a bitmap figure); Index is the
+// 0-based item selected when the dialog opens and, after a confirmed dialog, the one chosen.
+struct ChoiceDialogState {
+  QString Title;
+  QString Label;
+  QStringList Items;
+  int Index = 0;
+};
+
 class DialogHost {
  public:
   virtual ~DialogHost() = default;
@@ -46,12 +55,15 @@ class DialogHost {
   virtual bool ExecuteOpen(FileDialogState& state) = 0;
   virtual bool ExecuteSave(FileDialogState& state) = 0;
   virtual bool ExecuteColor(ColorDialogState& state) = 0;
+  // A host that shows no dialogs (the command line, benchmarks) answers every choice with a
+  // cancel.
+  virtual bool ExecuteChoice(ChoiceDialogState& /*state*/) { return false; }
   // The one message box of a failed command.
   virtual void ShowError(const QString& message) = 0;
   // A question with a button per choice; the index of the choice taken, or -1 when the
   // question was closed without one (the caller then takes the choice that loses nothing).
   // A host that cannot ask anyone (the command line) answers -1.
-  virtual int AskChoice(const QString& message, const QStringList& choices);
+  virtual int AskQuestion(const QString& message, const QStringList& choices);
 };
 
 // The main window's shared dialogs: the host and the three persistent dialog states.
@@ -77,8 +89,9 @@ class QtDialogHost : public DialogHost {
   bool ExecuteOpen(FileDialogState& state) override;
   bool ExecuteSave(FileDialogState& state) override;
   bool ExecuteColor(ColorDialogState& state) override;
+  bool ExecuteChoice(ChoiceDialogState& state) override;
   void ShowError(const QString& message) override;
-  int AskChoice(const QString& message, const QStringList& choices) override;
+  int AskQuestion(const QString& message, const QStringList& choices) override;
 
  private:
   bool ExecuteFile(FileDialogState& state, bool save);
@@ -96,23 +109,28 @@ class ScriptedDialogHost : public DialogHost {
   std::deque<std::optional<QString>> OpenAnswers;
   std::deque<std::optional<QString>> SaveAnswers;
   std::deque<std::optional<QColor>> ColorAnswers;
-  std::deque<int> ChoiceAnswers;
+  std::deque<std::optional<int>> ChoiceAnswers;  // the 0-based item chosen
+  // When not empty, a confirmed save dialog also takes its filter (1-based) from here.
+  std::deque<int> SaveFilterAnswers;
+  std::deque<int> QuestionAnswers;  // the button taken in AskQuestion (-1: closed)
 
   std::vector<FileDialogState> OpenAsked;
   std::vector<FileDialogState> SaveAsked;
   std::vector<ColorDialogState> ColorAsked;
+  std::vector<ChoiceDialogState> ChoiceAsked;
   QStringList Errors;
   struct Question {
     QString Message;
     QStringList Choices;
   };
-  std::vector<Question> ChoicesAsked;
+  std::vector<Question> QuestionsAsked;
 
   bool ExecuteOpen(FileDialogState& state) override;
   bool ExecuteSave(FileDialogState& state) override;
   bool ExecuteColor(ColorDialogState& state) override;
+  bool ExecuteChoice(ChoiceDialogState& state) override;
   void ShowError(const QString& message) override;
-  int AskChoice(const QString& message, const QStringList& choices) override;
+  int AskQuestion(const QString& message, const QStringList& choices) override;
 };
 
 }  // namespace velna

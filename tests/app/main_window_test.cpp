@@ -201,7 +201,7 @@ TEST_F(MainWindowTest, Utf8SettingsFileShowsItsTitleAndQuits) {
     EXPECT_EQ(form.Board->EditTitle->text(), QStringLiteral("植物分布図テスト"));
     form.Board->Button1->click();  // "全終了"
     EXPECT_TRUE(host.Errors.isEmpty()) << host.Errors.join("\n").toStdString();
-    EXPECT_TRUE(host.ChoicesAsked.empty());
+    EXPECT_TRUE(host.QuestionsAsked.empty());
     EXPECT_FALSE(form.isVisible());
   }
   const QByteArray written = ReadAll(home);
@@ -218,17 +218,17 @@ TEST_F(MainWindowTest, UnstorableTitleAtQuitLetsTheUserChoose) {
     SCOPED_TRACE(answer);
     WriteFile(home, old);
     host = ScriptedDialogHost();
-    host.ChoiceAnswers.push_back(answer);
+    host.QuestionAnswers.push_back(answer);
     TForm1 form({}, &host);
     form.show();
     form.Board->hide();
     form.Board->EditTitle->setText(QStringLiteral("Straße"));
     form.Board->Button1->click();
-    ASSERT_EQ(host.ChoicesAsked.size(), 1u);
-    const QString question = host.ChoicesAsked[0].Message;
+    ASSERT_EQ(host.QuestionsAsked.size(), 1u);
+    const QString question = host.QuestionsAsked[0].Message;
     EXPECT_TRUE(question.contains(QStringLiteral("「分布図標題」の文字「ß」")))
         << question.toStdString();
-    EXPECT_EQ(host.ChoicesAsked[0].Choices,
+    EXPECT_EQ(host.QuestionsAsked[0].Choices,
               QStringList({QStringLiteral("設定画面に戻る"), QStringLiteral("保存せずに終了")}));
     EXPECT_TRUE(host.Errors.isEmpty()) << host.Errors.join("\n").toStdString();
     EXPECT_EQ(form.isVisible(), answer != 1);
@@ -342,8 +342,8 @@ TEST_F(MainWindowTest, MenusCarryTheirItemsInOrder) {
   const QStringList items[] = {
       {"OpenIniFileItem 設定ファイルを読込", "SaveIniFileItem 設定ファイルを保存", "-",
        "ReLoadGrd 分布データを新規読込", "AddPlotItem 分布データを追加読込",
-       "SavePlotItem 分布データを保存", "-", "SaveToEMFItem 図をEMF形式で保存", "-",
-       "MenuQuit 終  了"},
+       "SavePlotItem 分布データを保存", "-", "SaveToEMFItem 図をEMF形式で保存",
+       "SaveFigureItem 図をPDF・SVG・PNG形式で保存", "-", "MenuQuit 終  了"},
       {"CopyEMFItem 図をクリップボードへ", "-", "ClearPlotItem 分布データをクリア",
        "EdDataItem 分布データを編集", "-", "EditMarkItem 分布図の凡例を編集", "-",
        "ReSetItem 描画設定の表示・編集"},
