@@ -336,7 +336,10 @@ void TForm1::LayOutStatusPanels(int width) {
 }
 
 void TForm1::SetPanelText(int index, const QString& text) {
-  if (index >= 0 && index < PanelCount) StatusPanels[index]->setText(text);
+  if (index < 0 || index >= PanelCount) return;
+  // A read-out or a board value brings the panels back from under the record count.
+  StatusBar1->clearMessage();
+  StatusPanels[index]->setText(text);
 }
 
 QString TForm1::PanelText(int index) const {
@@ -467,13 +470,14 @@ PlotTarget TForm1::CurrentPlotTarget() {
 
 void TForm1::ShowRecordReport(const RecordReport& report) {
   LastReport = report;
-  // The last panel, otherwise unused, says how many records are missing from the map; it
-  // grows to its text, and the data editor lists the lines.
-  QLabel* panel = StatusPanels[PanelCount - 1];
-  panel->setText(ReportSummary(report));
-  panel->setToolTip(panel->text());
-  panel->resize(std::max(kPanels[PanelCount - 1].Width, panel->sizeHint().width()),
-                panel->height());
+  // The panels of the 800-pixel window leave no room for the count, so it stands over them
+  // as the status bar's message until the next read-out or pass; the data editor lists the
+  // lines.
+  const QString summary = ReportSummary(report);
+  if (summary.isEmpty())
+    StatusBar1->clearMessage();
+  else
+    StatusBar1->showMessage(summary);
 }
 
 void TForm1::RepaintViews() {
