@@ -110,6 +110,10 @@ TextLineReader::TextLineReader(const QString& path, const QString& cannotOpenMes
     : path_(path), maxLine_(maxLine) {
   OpenRegularFile(file_, path, cannotOpenMessage);
   fileSize_ = file_.size();
+}
+
+void TextLineReader::Start() {
+  started_ = true;
   QByteArray first(kChunk, Qt::Uninitialized);
   const qint64 got = file_.read(first.data(), kChunk);
   if (got < 0) Throw(CannotReadMessage(path_));
@@ -172,6 +176,7 @@ bool TextLineReader::Refill() {
 }
 
 bool TextLineReader::Next(QByteArrayView& line) {
+  if (!started_) Start();
   for (;;) {
     const qsizetype size = buffer_.size();
     const qsizetype lf = FindCached(buffer_, scanned_, '\n', lfAt_, lfSearched_);
