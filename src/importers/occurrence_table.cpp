@@ -178,6 +178,25 @@ class ScanContext {
 
 }  // namespace
 
+QString RowProblemReason(const RowProblem& problem, const std::vector<CategoryValue>& categories) {
+  switch (problem.Kind) {
+    case RowProblemKind::NoCoordinates:
+      return QStringLiteral("緯度・経度がありません");
+    case RowProblemKind::OutOfRange:
+      return QStringLiteral("緯度・経度が範囲 (-90〜90, -180〜180) の外です");
+    case RowProblemKind::NoGridCode:
+      return QStringLiteral("メッシュコードがありません");
+    case RowProblemKind::GridCodeLength:
+      return QStringLiteral("メッシュコードの桁数が %1 です (6〜10 桁)").arg(problem.Detail);
+    case RowProblemKind::CategoryNotChosen: {
+      const std::size_t k = std::size_t(problem.Detail);
+      return QStringLiteral("選ばれていない分類「%1」")
+          .arg(k < categories.size() ? Shown(categories[k].Value) : QString());
+    }
+  }
+  return {};
+}
+
 TableLayout ReadTableLayout(const QString& path) {
   TableLayout layout;
   layout.Path = path;
@@ -335,6 +354,11 @@ OccurrenceScan ScanOccurrences(const TableLayout& layout, const OccurrenceColumn
               .arg(layout.HeaderRow));
   }
   const ScanContext context(layout, reader);
+  int keep = 0;
+  for (const int c : {columns.Latitude, columns.Longitude, columns.GridCode, columns.Elevation,
+                      columns.MinElevation, columns.MaxElevation, columns.Category})
+    keep = std::max(keep, c + 1);
+  reader.KeepFields(keep);
 
   QHash<QByteArray, int> categoryIndex;
   std::vector<QByteArray> categoryBytes;
@@ -349,7 +373,9 @@ OccurrenceScan ScanOccurrences(const TableLayout& layout, const OccurrenceColumn
     categoryIndex.insert(categoryBytes.back(), index);
     return index;
   };
-  auto problem = [&](const QString& reason) { scan.Problems.push_back({reader.Row(), reason}); };
+  auto problem = [&](RowProblemKind kind, int detail = 0) {
+    scan.Problems.push_back({reader.Row(), kind, detail});
+  };
 
   const qint64 fileSize = std::max<qint64>(1, reader.FileSize());
   scan.RecordText.reserve(qsizetype(std::min<qint64>(fileSize / 8, qint64(1) << 28)));
@@ -384,15 +410,13 @@ OccurrenceScan ScanOccurrences(const TableLayout& layout, const OccurrenceColumn
       const QByteArrayView latText = Trimmed(reader.Field(columns.Latitude));
       const QByteArrayView lonText = Trimmed(reader.Field(columns.Longitude));
       if (latText.isEmpty() || lonText.isEmpty()) {
-        problem(QStringLiteral("緯度・経度がありません"));
+        problem(RowProblemKind::NoCoordinates);
         continue;
       }
       const double lat = context.Angle(columns.Latitude, latText, true);
       const double lon = context.Angle(columns.Longitude, lonText, false);
       if (lat < -90 || lat > 90 || lon < -180 || lon > 180) {
-        problem(QStringLiteral("緯度・経度が範囲 (-90〜90, -180〜180) の外です: %1, %2")
-                    .arg(lat)
-                    .arg(lon));
+        problem(RowProblemKind::OutOfRange);
         continue;
       }
       if (lat < 0) line.append(' ');
@@ -406,7 +430,7 @@ OccurrenceScan ScanOccurrences(const TableLayout& layout, const OccurrenceColumn
     } else {
       const QByteArrayView raw = Trimmed(reader.Field(columns.GridCode));
       if (raw.isEmpty()) {
-        problem(QStringLiteral("メッシュコードがありません"));
+        problem(RowProblemKind::NoGridCode);
         continue;
       }
       code.clear();
@@ -415,7 +439,7 @@ OccurrenceScan ScanOccurrences(const TableLayout& layout, const OccurrenceColumn
       if (!IsAsciiDigits(code))
         context.FailValue(columns.GridCode, raw, QStringLiteral("メッシュコード"));
       if (code.size() < 6 || code.size() > 10) {
-        problem(QStringLiteral("メッシュコードの桁数が %1 です (6〜10 桁)").arg(code.size()));
+        problem(RowProblemKind::GridCodeLength, int(code.size()));
         continue;
       }
       line.append(code);
@@ -430,7 +454,7 @@ OccurrenceScan ScanOccurrences(const TableLayout& layout, const OccurrenceColumn
     const int k =
         columns.Category >= 0 ? category(Trimmed(reader.Field(columns.Category))) : category({});
     ++categoryRows[std::size_t(k)];
-    scan.Records.push_back({reader.Row(), k, scan.RecordText.size(), int(line.size())});
+    scan.Records.push_back({reader.Row(), k, int(line.size())});
     scan.RecordText.append(line);
   }
   if (progress) progress(fileSize, fileSize);
@@ -505,22 +529,29 @@ OccurrenceData BuildOccurrenceData(const OccurrenceScan& scan,
     data.Text.append(header).append('\n');
     ++data.LineCount;
     const int value = chosen[i].Value;
+    qsizetype offset = 0;
     for (const OccurrenceScan::Record& r : scan.Records) {
-      if (r.Category != value) continue;
-      data.Text.append(scan.RecordText.constData() + r.Offset, r.Length).append('\n');
-      ++data.LineCount;
-      ++data.RecordCount;
+      if (r.Category == value) {
+        data.Text.append(scan.RecordText.constData() + offset, r.Length).append('\n');
+        ++data.LineCount;
+        ++data.RecordCount;
+      }
+      offset += r.Length;
     }
   }
-  // What is not plotted, by row: the problems and the rows of the categories left out.
-  data.Skipped = scan.Problems;
+  // What is not plotted, by row: the problems and the rows of the categories left out, both
+  // already in row order.
+  std::vector<RowProblem> notChosen;
+  notChosen.reserve(scan.Records.size() - std::size_t(data.RecordCount));
   for (const OccurrenceScan::Record& r : scan.Records) {
-    if (slot[std::size_t(r.Category)] >= 0) continue;
-    const QString& value = scan.Categories[std::size_t(r.Category)].Value;
-    data.Skipped.push_back({r.Row, QStringLiteral("選ばれていない分類「%1」").arg(Shown(value))});
+    if (slot[std::size_t(r.Category)] < 0)
+      notChosen.push_back({r.Row, RowProblemKind::CategoryNotChosen, r.Category});
   }
-  std::stable_sort(data.Skipped.begin(), data.Skipped.end(),
-                   [](const RowProblem& a, const RowProblem& b) { return a.Row < b.Row; });
+  data.Skipped.resize(scan.Problems.size() + notChosen.size());
+  std::merge(scan.Problems.begin(), scan.Problems.end(), notChosen.begin(), notChosen.end(),
+             data.Skipped.begin(),
+             [](const RowProblem& a, const RowProblem& b) { return a.Row < b.Row; });
+  data.Categories = scan.Categories;
   return data;
 }
 

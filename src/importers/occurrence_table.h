@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -25,13 +26,28 @@
 
 namespace velna {
 
+// Why a row gives no record.
+enum class RowProblemKind : std::uint8_t {
+  NoCoordinates,      // the latitude or the longitude is empty
+  OutOfRange,         // outside -90..90 / -180..180
+  NoGridCode,         // the grid-square code is empty
+  GridCodeLength,     // Detail: the number of digits (not 6 to 10)
+  CategoryNotChosen,  // Detail: the category value (index into the category values)
+};
+
 // A row that gives no record, with its 1-based row number in the file (the header's row
-// counts) and why. The record report lists these.
+// counts) and why: 16 bytes, so a million of them stay small. The record report lists these.
 struct RowProblem {
   qint64 Row = 0;
-  QString Reason;
+  RowProblemKind Kind = RowProblemKind::NoCoordinates;
+  int Detail = 0;
   friend bool operator==(const RowProblem&, const RowProblem&) = default;
 };
+
+struct CategoryValue;
+
+// The reason in words, e.g. "緯度・経度がありません"; categories: the values Detail points into.
+QString RowProblemReason(const RowProblem& problem, const std::vector<CategoryValue>& categories);
 
 struct TableLayout {
   QString Path;
@@ -87,12 +103,12 @@ struct OccurrenceScan {
   std::vector<RowProblem> Problems;       // rows without a usable place
   qint64 DataRows = 0;                    // rows after the header, empty lines excepted
 
-  // Each row with a place: its row number, category (index into Categories), and record
-  // line (CP932) in RecordText.
+  // Each row with a place: its row number, category (index into Categories), and the
+  // length of its record line (CP932) in RecordText, where the lines stand one after the
+  // other in the order of Records. 16 bytes a row.
   struct Record {
     qint64 Row;
     int Category;
-    qsizetype Offset;
     int Length;
   };
   std::vector<Record> Records;
@@ -126,7 +142,8 @@ struct OccurrenceData {
   QByteArray Text;  // the data lines, each followed by LF (CP932)
   qint64 LineCount = 0;
   qint64 RecordCount = 0;
-  std::vector<RowProblem> Skipped;  // Problems and the rows of categories not chosen, by row
+  std::vector<RowProblem> Skipped;        // Problems and the rows of categories not chosen, by row
+  std::vector<CategoryValue> Categories;  // what CategoryNotChosen's Detail points into
 };
 
 // The data lines: for each chosen category (at most six, in the order given) its header

@@ -1,6 +1,7 @@
 #include "importers/table_reader.h"
 
 #include <QDir>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -62,6 +63,7 @@ void TableReader::Fail(const QString& what) const {
 bool TableReader::Next() {
   QByteArrayView line;
   fields_.clear();
+  fieldCount_ = 0;
   if (!lines_.Next(line)) return false;
   ++row_;
   if (std::memchr(line.data(), '\0', std::size_t(line.size())))
@@ -79,12 +81,18 @@ void TableReader::SplitPlain(QByteArrayView line) {
   const char* p = line.data();
   const char* const end = p + line.size();
   for (;;) {
+    if (int(fields_.size()) == keep_) {
+      // The rest is only counted.
+      fieldCount_ = keep_ + 1 + int(std::count(p, end, separator_));
+      return;
+    }
     const void* hit = std::memchr(p, separator_, std::size_t(end - p));
     const char* stop = hit ? static_cast<const char*>(hit) : end;
     fields_.emplace_back(p, stop - p);
     if (!hit) break;
     p = stop + 1;
   }
+  fieldCount_ = int(fields_.size());
 }
 
 void TableReader::SplitQuoted(QByteArrayView line) {
@@ -133,6 +141,7 @@ void TableReader::SplitQuoted(QByteArrayView line) {
   if (scratch_.size() > kMaxLineBytes)
     Fail(QStringLiteral("行が長すぎます (%1 MB を超えています)").arg(kMaxLineBytes >> 20));
   for (const auto& [begin, size] : spans_) fields_.emplace_back(scratch_.constData() + begin, size);
+  fieldCount_ = int(fields_.size());
 }
 
 }  // namespace velna

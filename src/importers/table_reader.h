@@ -32,8 +32,12 @@ class TableReader {
   // inside quotes does not start a new one).
   qint64 Row() const { return row_; }
   // Fields of the record; an empty line has none. Views valid until the next Next().
-  int FieldCount() const { return int(fields_.size()); }
+  int FieldCount() const { return fieldCount_; }
+  // Field i, for i below FieldCount() and below the limit set by KeepFields.
   QByteArrayView Field(int i) const { return fields_[std::size_t(i)]; }
+  // Only the first count fields need to be kept: the rest of a record are only counted,
+  // which spares most of the work in a wide table of which a few columns are read.
+  void KeepFields(int count) { keep_ = count; }
   // The encoding of the fields: Cp932 or Utf8.
   TextEncoding Encoding() const { return lines_.Encoding(); }
   qint64 BytesRead() const { return lines_.BytesRead(); }
@@ -47,6 +51,8 @@ class TableReader {
   TextLineReader lines_;
   char separator_;
   qint64 row_ = 0;
+  int fieldCount_ = 0;
+  int keep_ = 1 << 30;
   std::vector<QByteArrayView> fields_;
   std::vector<std::pair<qsizetype, qsizetype>> spans_;  // quoted records: spans in scratch_
   QByteArray scratch_;

@@ -92,11 +92,8 @@ TEST_F(OccurrenceTableTest, GbifDownload) {
             u"Quercus crispula"_qs);  // the row without a place counts not
   EXPECT_EQ(scan.Categories[1].Rows, 1);
   EXPECT_EQ(scan.Categories[2].Value, u"Abies mariesii"_qs);
-  ASSERT_EQ(scan.Problems.size(), 2u);
-  EXPECT_EQ(scan.Problems[0].Row, 4);
-  EXPECT_EQ(scan.Problems[0].Reason, u"緯度・経度がありません"_qs);
-  EXPECT_EQ(scan.Problems[1].Row, 7);
-  EXPECT_TRUE(scan.Problems[1].Reason.contains(u"範囲"_qs));
+  EXPECT_EQ(scan.Problems, (std::vector<RowProblem>{{4, RowProblemKind::NoCoordinates},
+                                                    {7, RowProblemKind::OutOfRange}}));
 
   const OccurrenceData data =
       BuildOccurrenceData(scan, {{0, u"ブナ"_qs}, {2, u"Abies mariesii"_qs}});
@@ -111,10 +108,15 @@ TEST_F(OccurrenceTableTest, GbifDownload) {
   EXPECT_EQ(data.RecordCount, 4);
   EXPECT_EQ(data.LineCount, 6);
   EXPECT_EQ(data.Skipped, (std::vector<RowProblem>{
-                              {4, u"緯度・経度がありません"_qs},
-                              {5, u"選ばれていない分類「Quercus crispula」"_qs},
-                              scan.Problems[1],
+                              {4, RowProblemKind::NoCoordinates},
+                              {5, RowProblemKind::CategoryNotChosen, 1},
+                              {7, RowProblemKind::OutOfRange},
                           }));
+  QStringList reasons;
+  for (const RowProblem& p : data.Skipped) reasons << RowProblemReason(p, data.Categories);
+  EXPECT_EQ(reasons,
+            (QStringList{u"緯度・経度がありません"_qs, u"選ばれていない分類「Quercus crispula」"_qs,
+                         u"緯度・経度が範囲 (-90〜90, -180〜180) の外です"_qs}));
 }
 
 // A spreadsheet CSV: UTF-8 with a byte order mark, quoted fields with commas, doubled quotes
@@ -184,7 +186,9 @@ TEST_F(OccurrenceTableTest, ShiftJisCsvWithJapaneseNamesAndGridCodes) {
   EXPECT_EQ(columns.Category, 1);
   const OccurrenceScan scan = ScanOccurrences(layout, columns);
   ASSERT_EQ(scan.Problems.size(), 1u);
-  EXPECT_EQ(scan.Problems[0], (RowProblem{4, u"メッシュコードの桁数が 5 です (6〜10 桁)"_qs}));
+  EXPECT_EQ(scan.Problems[0], (RowProblem{4, RowProblemKind::GridCodeLength, 5}));
+  EXPECT_EQ(RowProblemReason(scan.Problems[0], scan.Categories),
+            u"メッシュコードの桁数が 5 です (6〜10 桁)"_qs);
   std::vector<ChosenCategory> chosen;
   for (int v : MostFrequentCategories(scan))
     chosen.push_back({v, scan.Categories[std::size_t(v)].Value});
