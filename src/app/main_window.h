@@ -199,8 +199,8 @@ class TForm1 : public QMainWindow {
   void ConnectDataCommands();
   void ConnectDisplayOptions();
   void ConnectExport();
-  void ChoosePrecision(QAction* item, QRadioButton* button);
-  void ChooseGridLines(QAction* item, QRadioButton* button);
+  void ChoosePrecision(QAction* item);
+  void ChooseGridLines(QAction* item);
   void ShowViews(bool horizonMap, bool profileMap);
   PlotTarget CurrentPlotTarget();
   void RepaintViews();

@@ -93,15 +93,16 @@ void PlotOnMap(RecordStore& store, MapState& state, const CategoryTable& categor
       if (IsRecordStart(line.front())) {
         // Records before the first header belong to no category.
         if (state.CategoryCount == 0) continue;
-        double lon = 0, lat = 0, elevation = 0;
+        GeoPoint point;
         const bool ok = line.find(',') != std::string_view::npos
-                            ? CoordRecordToPoint(line, gridSize, lat, lon, elevation)
-                            : GridCodeToPoint(line, gridSize, range, lon, lat, elevation);
+                            ? CoordRecordToPoint(line, gridSize, point)
+                            : GridCodeToPoint(line, gridSize, range, point);
         if (!ok) continue;
         const int k = state.CategoryCount;
-        if (views.HorizonMap) PlottingH(state, categories, k, float(lon), float(lat));
+        const float lon = float(point.Lon), lat = float(point.Lat);
+        if (views.HorizonMap) PlottingH(state, categories, k, lon, lat);
         if (views.ProfileMap)
-          PlottingV(state, categories, views, k, float(lon), float(lat), float(elevation));
+          PlottingV(state, categories, views, k, lon, lat, float(point.Elevation));
       } else {
         if (state.CategoryCount == MaxCategories) break;
         const int k = ++state.CategoryCount;

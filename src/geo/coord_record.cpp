@@ -80,8 +80,10 @@ std::optional<std::int64_t> HundredsTowardZero(double z) {
 
 }  // namespace
 
-bool CoordRecordToPoint(std::string_view record, int gridSize, double& lat, double& lon,
-                        double& elevation) {
+bool CoordRecordToPoint(std::string_view record, int gridSize, GeoPoint& point) {
+  double& lat = point.Lat;
+  double& lon = point.Lon;
+  double& elevation = point.Elevation;
   constexpr std::size_t npos = std::string_view::npos;
   constexpr std::size_t kFieldLimit = 40;  // only so many characters of a field are read
 
