@@ -7,11 +7,13 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QWidget;
+class QDialog;
 class QFileDialog;
 class QColorDialog;
 
@@ -46,6 +48,9 @@ class DialogHost {
   virtual bool ExecuteOpen(FileDialogState& state) = 0;
   virtual bool ExecuteSave(FileDialogState& state) = 0;
   virtual bool ExecuteColor(ColorDialogState& state) = 0;
+  // A dialog of the program's own (such as the occurrence-table confirmation), run modally;
+  // true when it was accepted. The scripted host hands it to a script instead.
+  virtual bool ExecuteModal(QDialog& dialog);
   // The one message box of a failed command.
   virtual void ShowError(const QString& message) = 0;
 };
@@ -89,6 +94,10 @@ class ScriptedDialogHost : public DialogHost {
   std::deque<std::optional<QString>> OpenAnswers;
   std::deque<std::optional<QString>> SaveAnswers;
   std::deque<std::optional<QColor>> ColorAnswers;
+  // Each modal dialog goes to the next script, which works its controls and accepts or
+  // rejects it (no script: rejected); the dialog counts as accepted when its result says so.
+  std::deque<std::function<void(QDialog&)>> ModalScripts;
+  int ModalAsked = 0;
 
   std::vector<FileDialogState> OpenAsked;
   std::vector<FileDialogState> SaveAsked;
@@ -98,6 +107,7 @@ class ScriptedDialogHost : public DialogHost {
   bool ExecuteOpen(FileDialogState& state) override;
   bool ExecuteSave(FileDialogState& state) override;
   bool ExecuteColor(ColorDialogState& state) override;
+  bool ExecuteModal(QDialog& dialog) override;
   void ShowError(const QString& message) override;
 };
 
