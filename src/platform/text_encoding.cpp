@@ -184,9 +184,15 @@ QString DecodeText(QByteArrayView bytes, TextKind kind, bool* ok) {
 
 QByteArray EncodeText(QStringView text, TextKind kind, bool* ok) {
   if (kind.Encoding == TextEncoding::Cp932) return Cp932Encode(text, ok);
-  QStringEncoder encoder(QtEncoding(kind.Encoding), kind.Bom ? QStringConverter::Flag::WriteBom
-                                                             : QStringConverter::Flag::Default);
-  QByteArray bytes = encoder.encode(text);
+  // The mark is written here: Qt's encoder writes none for an empty text.
+  QByteArray bytes;
+  if (kind.Bom) {
+    bytes = kind.Encoding == TextEncoding::Utf8      ? QByteArray("\xEF\xBB\xBF")
+            : kind.Encoding == TextEncoding::Utf16Le ? QByteArray("\xFF\xFE")
+                                                     : QByteArray("\xFE\xFF");
+  }
+  QStringEncoder encoder(QtEncoding(kind.Encoding), QStringConverter::Flag::Default);
+  bytes += QByteArray(encoder.encode(text));
   if (ok) *ok = !encoder.hasError();
   return bytes;
 }
