@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <algorithm>
+
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -389,7 +391,8 @@ void TForm1::BtnNewMapClick() {
   // repainted however the build ends.
   ScopeExit repaint([this] { RepaintViews(); });
   BuildMap(MapBuildParts{*Board, *Views, *Store, Categories, ClientSize(),
-                         [this] { Board->hide(); }, [this] { Views->Chart0->repaint(); }});
+                         [this] { Board->hide(); }, [this] { Views->Chart0->repaint(); },
+                         [this](const RecordReport& report) { ShowRecordReport(report); }});
   EditMenu->setEnabled(true);
 }
 
@@ -403,7 +406,19 @@ PlotTarget TForm1::CurrentPlotTarget() {
   views.HorizonMap = Board->HorizonMap->isChecked();
   views.ProfileMap = Board->ProfileMap->isChecked();
   views.RedrawLegend = [this] { Views->Chart0->repaint(); };
+  views.Reported = [this](const RecordReport& report) { ShowRecordReport(report); };
   return PlotTarget{State, Categories, std::move(views)};
+}
+
+void TForm1::ShowRecordReport(const RecordReport& report) {
+  LastReport = report;
+  // The last panel, otherwise unused, says how many records are missing from the map; it
+  // grows to its text, and the data editor lists the lines.
+  QLabel* panel = StatusPanels[PanelCount - 1];
+  panel->setText(ReportSummary(report));
+  panel->setToolTip(panel->text());
+  panel->resize(std::max(kPanels[PanelCount - 1].Width, panel->sizeHint().width()),
+                panel->height());
 }
 
 void TForm1::RepaintViews() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "data/record_report.h"
 #include "platform/dialog_host.h"
 #include "state/map_state.h"
 
@@ -48,6 +49,8 @@ class TForm1 : public QMainWindow {
 
   MapState State;
   CategoryTable Categories;
+  // What the last plotting pass did not plot, and why.
+  RecordReport LastReport;
   // The rows of the last occurrence table read that give no record (null: none read yet).
   std::shared_ptr<const OccurrenceImportResult> LastOccurrenceImport;
 
@@ -147,6 +150,8 @@ class TForm1 : public QMainWindow {
   void WMDropFiles(const QString& path);
   // One plotting pass over the whole store with the current layout, then the views repainted.
   void PlotOnMap();
+  // After every plotting pass: the count in the status bar, the lines in the data editor.
+  void ShowRecordReport(const RecordReport& report);
 
   // Display options: each sets its board control, then builds the map.
   void PlotSize12Click();

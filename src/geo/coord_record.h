@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "geo/geo_point.h"
+#include "geo/record_fault.h"
 
 namespace velna {
 
@@ -19,5 +20,12 @@ namespace velna {
 // too large for the arithmetic of the band or the snapping returns false with the values as
 // read (not snapped).
 bool CoordRecordToPoint(std::string_view record, int gridSize, GeoPoint& point);
+
+// The same reading without raising, for the plotting pass, where a line that fails is only
+// reported: false with fault naming the field that did not convert (BadLatitude, BadLongitude,
+// BadElevation; BadLongitude also for the second comma too close to the first) or
+// ValueTooLarge. The point is written exactly as CoordRecordToPoint writes it.
+bool TryCoordRecordToPoint(std::string_view record, int gridSize, GeoPoint& point,
+                           RecordFault& fault);
 
 }  // namespace velna

@@ -98,7 +98,12 @@ constexpr auto kDoubleLon = Quotients<10>(1, 40);
 }  // namespace
 
 bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& range,
-                     GeoPoint& point) {
+                     GeoPoint& point, RecordFault* fault) {
+  // Only the paths that give no point say why; a point costs nothing more.
+  const auto refuse = [fault](RecordFault why) {
+    if (fault) *fault = why;
+    return false;
+  };
   double& lon = point.Lon;
   double& lat = point.Lat;
   double& elevation = point.Elevation;
@@ -137,7 +142,7 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
     elevation = NoElevation;
   }
 
-  if (n < 6) return false;
+  if (n < 6) return refuse(RecordFault::CodeTooShort);
 
   // Positions 7 to 9 of the code with "0000" appended. The first six characters are the
   // record's own: the letter, if dropped, stands behind them.
@@ -167,7 +172,7 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
   // digits and do no harm: the code is read as the 10-digit code it is.
   if (n > 10) {
     for (std::size_t i = 10; i < n; ++i)
-      if (at(i) != ' ') return false;
+      if (at(i) != ' ') return refuse(RecordFault::CodeTooLong);
     n = 10;
   }
 
@@ -177,12 +182,13 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
       x += 1.0 / 16;
       break;
     case 1:
-      if (n < 8 || (n == 9 && d9 == '5')) return false;
+      if (n < 8) return refuse(RecordFault::CodeTooShort);
+      if (n == 9 && d9 == '5') return refuse(RecordFault::RejectedNinthDigit);
       y = y + kStandardLat[static_cast<std::size_t>(a7)] + 1.0 / 240;
       x = x + kStandardLon[static_cast<std::size_t>(a8)] + 1.0 / 160;
       break;
     case 2: {
-      if (n < 8) return false;
+      if (n < 8) return refuse(RecordFault::CodeTooShort);
       int row = a7 / 2;
       int column = a8 / 2;
       if (n == 9 && a9 >= 5) {
@@ -195,7 +201,7 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
       break;
     }
     case 5: {
-      if (n < 7) return false;
+      if (n < 7) return refuse(RecordFault::CodeTooShort);
       bool north, east;
       if (n == 7) {
         north = a7 == 3 || a7 == 4;
@@ -207,7 +213,7 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
         north = a7 == 3 || a7 == 4;
         east = a8 == 3 || a8 == 4;
       } else {
-        return false;
+        return refuse(RecordFault::RejectedNinthDigit);
       }
       if (north) y += 1.0 / 24;
       if (east) x += 1.0 / 16;
@@ -216,7 +222,8 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
       break;
     }
     case 12:
-      if (n < 9 || d9 == '5') return false;
+      if (n < 9) return refuse(RecordFault::CodeTooShort);
+      if (d9 == '5') return refuse(RecordFault::RejectedNinthDigit);
       y += kStandardLat[static_cast<std::size_t>(a7)];
       x += kStandardLon[static_cast<std::size_t>(a8)];
       if (a9 == 3 || a9 == 4) y += 1.0 / 240;
@@ -229,7 +236,9 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
   }
   lat = y;
   lon = x;
-  return range.LatSouth <= y && y <= range.LatNorth && range.LonWest <= x && x <= range.LonEast;
+  if (range.LatSouth <= y && y <= range.LatNorth && range.LonWest <= x && x <= range.LonEast)
+    return true;
+  return refuse(RecordFault::OutsideRange);
 }
 
 std::string GridCodeAtPoint(const GeoPoint& point) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "geo/geo_point.h"
+#include "geo/record_fault.h"
 
 namespace velna {
 
@@ -30,8 +31,10 @@ bool GridCodeToCorner(std::string_view code, bool southWest, double& lon, double
 // written when the digit is one of the longitude's (positions 3, 4 and 6). Codes of 11 or more
 // digits (after the letter and suffix are removed) are rejected: false, with the point at the
 // south-west corner of the second-order square; blanks after a 10-digit code are ignored.
+// When it returns false and fault is given, *fault says why (too short for the precision, too
+// long, a rejected ninth digit, outside the range).
 bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& range,
-                     GeoPoint& point);
+                     GeoPoint& point, RecordFault* fault = nullptr);
 
 // The standard (third-order, 8-digit for Japan) grid-square code of the square holding the
 // point, as shown in the pointer read-out. Each part is written without leading zeros, so a
