@@ -80,6 +80,19 @@ qsizetype FindLineEndOf(const Char* p, qsizetype n, qsizetype from, qsizetype* n
   return n;
 }
 
+template <typename View, typename Char>
+QList<View> SplitLinesOf(View text, const Char* p) {
+  QList<View> lines;
+  qsizetype from = 0;
+  while (from < text.size()) {
+    qsizetype next = 0;
+    const qsizetype end = FindLineEndOf(p, text.size(), from, &next);
+    lines.append(text.sliced(from, end - from));
+    from = next;
+  }
+  return lines;
+}
+
 QStringConverter::Encoding QtEncoding(TextEncoding encoding) {
   switch (encoding) {
     case TextEncoding::Utf16Le:
@@ -198,27 +211,11 @@ QByteArray EncodeText(QStringView text, TextKind kind, bool* ok) {
 }
 
 QList<QByteArrayView> SplitLines(QByteArrayView text) {
-  QList<QByteArrayView> lines;
-  qsizetype from = 0;
-  while (from < text.size()) {
-    qsizetype next = 0;
-    const qsizetype end = FindLineEnd(text, from, &next);
-    lines.append(text.sliced(from, end - from));
-    from = next;
-  }
-  return lines;
+  return SplitLinesOf<QByteArrayView>(text, text.data());
 }
 
 QList<QStringView> SplitLines(QStringView text) {
-  QList<QStringView> lines;
-  qsizetype from = 0;
-  while (from < text.size()) {
-    qsizetype next = 0;
-    const qsizetype end = FindLineEndOf(text.utf16(), text.size(), from, &next);
-    lines.append(text.sliced(from, end - from));
-    from = next;
-  }
-  return lines;
+  return SplitLinesOf<QStringView>(text, text.utf16());
 }
 
 qsizetype FindLineEnd(QByteArrayView text, qsizetype from, qsizetype* next) {

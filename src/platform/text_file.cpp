@@ -63,6 +63,13 @@ QString CannotReadMessage(const QString& path) {
   return QStringLiteral("%1 を読み込めません").arg(QDir::toNativeSeparators(path));
 }
 
+QString LineTooLongMessage(const QString& path, qint64 line, qsizetype maxLine) {
+  return QStringLiteral("%1 の %2 行目が長すぎます (%3 MB を超えています)")
+      .arg(QDir::toNativeSeparators(path))
+      .arg(line)
+      .arg(maxLine >> 20);
+}
+
 QString NotRegularFileMessage(const QString& path) {
   return QStringLiteral("%1 は通常のファイルではありません").arg(QDir::toNativeSeparators(path));
 }
@@ -136,10 +143,7 @@ void TextLineReader::Start() {
 TextLineReader::~TextLineReader() = default;
 
 void TextLineReader::ThrowTooLong(qint64 line) const {
-  Throw(QStringLiteral("%1 の %2 行目が長すぎます (%3 MB を超えています)")
-            .arg(QDir::toNativeSeparators(path_))
-            .arg(line)
-            .arg(maxLine_ >> 20));
+  Throw(LineTooLongMessage(path_, line, maxLine_));
 }
 
 bool TextLineReader::Refill() {

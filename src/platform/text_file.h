@@ -24,6 +24,8 @@ qint64 FirstLineLongerThan(QByteArrayView text, qsizetype maxLine);
 
 // "<path> を読み込めません"
 QString CannotReadMessage(const QString& path);
+// "<path> の <line> 行目が長すぎます (64 MB を超えています)"
+QString LineTooLongMessage(const QString& path, qint64 line, qsizetype maxLine = kMaxLineBytes);
 // "<path> は通常のファイルではありません"
 QString NotRegularFileMessage(const QString& path);
 

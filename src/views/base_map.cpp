@@ -1,6 +1,5 @@
 #include "views/base_map.h"
 
-#include <QDir>
 #include <QFile>
 #include <cstring>
 #include <stdexcept>
@@ -67,11 +66,7 @@ QByteArray ReadMapFile(const QString& mapFile) {
     for (;;) {
       const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
       if ((lf ? lf : end) - p > kMaxLineBytes) {
-        throw std::runtime_error(QStringLiteral("%1 の %2 行目が長すぎます (%3 MB を超えています)")
-                                     .arg(QDir::toNativeSeparators(mapFile))
-                                     .arg(number)
-                                     .arg(kMaxLineBytes >> 20)
-                                     .toStdString());
+        throw std::runtime_error(LineTooLongMessage(mapFile, number).toStdString());
       }
       if (!lf) break;
       p = lf + 1;
