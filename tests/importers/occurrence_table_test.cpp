@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include "importers/table_reader.h"
 #include "platform/cp932.h"
 #include "platform/text_encoding.h"
@@ -413,6 +417,14 @@ TEST_F(OccurrenceTableTest, BadInput) {
   longRow += QByteArray(70 << 20, 'x');
   const QString tooLong = Write(u"long.csv"_qs, longRow);
   EXPECT_TRUE(Error([&] { ImportOccurrences(tooLong); }).contains(u"長すぎます"_qs));
+
+#ifdef Q_OS_UNIX
+  // A FIFO is refused before it could block the reading.
+  const QString fifo = dir_.filePath(u"fifo.csv"_qs);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  EXPECT_EQ(Error([&] { ImportOccurrences(fifo); }),
+            QDir::toNativeSeparators(fifo) + u" は通常のファイルではありません"_qs);
+#endif
 
   // A header alone.
   const QString header = Write(u"header.csv"_qs, "species,lat,lon\r\n\r\n");
