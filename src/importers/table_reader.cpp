@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -22,6 +24,25 @@ int CountFields(QByteArrayView line, char sep) {
       ++count;
     }
   }
+  return count;
+}
+
+// How many bytes of [p, end) are c, eight at a time: a wide table's rows are mostly
+// separators, too many for one memchr each.
+qsizetype CountByte(const char* p, const char* end, char c) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+  qsizetype count = 0;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    const std::uint64_t x = word ^ pattern;  // a zero byte where the byte is c
+    // The high bit of each byte set exactly where the byte of x is zero.
+    const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+    count += std::popcount(zero);
+  }
+  for (; p < end; ++p) count += *p == c;
   return count;
 }
 
@@ -83,7 +104,7 @@ void TableReader::SplitPlain(QByteArrayView line) {
   for (;;) {
     if (int(fields_.size()) == keep_) {
       // The rest is only counted.
-      fieldCount_ = keep_ + 1 + int(std::count(p, end, separator_));
+      fieldCount_ = keep_ + 1 + int(CountByte(p, end, separator_));
       return;
     }
     const void* hit = std::memchr(p, separator_, std::size_t(end - p));

@@ -348,6 +348,29 @@ TEST_F(OccurrenceTableTest, Separators) {
   for (const Case& c : cases) EXPECT_EQ(DetectSeparator(c.lines), c.separator);
 }
 
+// A wide table read for its first columns only still counts every field of every row.
+TEST_F(OccurrenceTableTest, WideRowsAreCountedWhole) {
+  QByteArray text;
+  const int widths[] = {1, 7, 8, 9, 100, 101, 0, 3};
+  for (int row = 0; row < 40; ++row) {
+    const int fields = 90 + row % 13;
+    for (int f = 0; f < fields; ++f) {
+      if (f) text += '\t';
+      text += QByteArray(widths[(row + f) % 8], char('a' + f % 26));
+    }
+    text += '\n';
+  }
+  const QString path = Write(u"wide.txt"_qs, text);
+  TableReader reader(path, '\t');
+  reader.KeepFields(3);
+  for (int row = 0; row < 40; ++row) {
+    ASSERT_TRUE(reader.Next());
+    EXPECT_EQ(reader.FieldCount(), 90 + row % 13) << row;
+    EXPECT_EQ(reader.Field(2).size(), widths[(row + 2) % 8]);
+  }
+  EXPECT_FALSE(reader.Next());
+}
+
 // Header row found below title rows; duplicated names; columns given by number.
 TEST_F(OccurrenceTableTest, HeaderRowAndDuplicatedNames) {
   const QString titled = WriteText(
