@@ -13,12 +13,12 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/guard.h"
 #include "platform/text_encoding.h"
 
 namespace velna {
@@ -72,7 +72,8 @@ struct KeptLine : QTextBlockUserData {
 
 }  // namespace
 
-TForm2::TForm2(RecordStore& store, QWidget* parent) : QWidget(parent, Qt::Window), store_(store) {
+TForm2::TForm2(RecordStore& store, DialogHost& host, QWidget* parent)
+    : QWidget(parent, Qt::Window), store_(store), host_(host) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Velna Data Editor"));
   QFont windowFont(QStringLiteral("ＭＳ Ｐゴシック"));
@@ -166,21 +167,9 @@ QToolButton* TForm2::AddButton(const char* name, const QString& caption, const Q
   button->setFixedSize(width, 23);
   button->setFocusPolicy(Qt::NoFocus);
   ToolBar1->addWidget(button);
-  connect(button, &QToolButton::clicked, this, [this, handler] { Run(handler); });
+  connect(button, &QToolButton::clicked, this,
+          Guarded(host_, [this, handler] { (this->*handler)(); }));
   return button;
-}
-
-void TForm2::Run(void (TForm2::*handler)()) {
-  const std::function<void()> call = [this, handler] { (this->*handler)(); };
-  if (RunHandler) {
-    RunHandler(call);
-    return;
-  }
-  try {
-    call();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-  }
 }
 
 void TForm2::FormCreate() {

@@ -34,6 +34,7 @@
 #include "chart/series.h"
 #include "data/data_commands.h"
 #include "data/record_store.h"
+#include "platform/guard.h"
 #include "platform/paths.h"
 #include "platform/profile_file.h"
 #include "settings/settings_board.h"
@@ -190,6 +191,10 @@ TEST_F(MainWindowTest, QuitWithAnUnwritableSettingsFileKeepsTheWindowOpen) {
   const QString lock = "chattr +i '" + home + "'";
   if (std::system(lock.toLocal8Bit().constData()) != 0) GTEST_SKIP() << "chattr not available";
   {
+    // Unlocked however the scope is left, so a failed assertion never leaves a locked file.
+    const QString unlock = "chattr -i '" + home + "'";
+    ScopeExit unlockAtEnd(
+        [&unlock] { EXPECT_EQ(std::system(unlock.toLocal8Bit().constData()), 0); });
     TForm1 form({}, &host);
     form.show();
     form.Board->EditGX1->setText("136.00");
@@ -197,8 +202,6 @@ TEST_F(MainWindowTest, QuitWithAnUnwritableSettingsFileKeepsTheWindowOpen) {
     EXPECT_EQ(host.Errors.size(), 2);
     EXPECT_TRUE(form.isVisible());
   }
-  const QString unlock = "chattr -i '" + home + "'";
-  EXPECT_EQ(std::system(unlock.toLocal8Bit().constData()), 0);
   EXPECT_EQ(ReadAll(home), old);
 }
 
