@@ -68,28 +68,38 @@ struct Role {
 const std::vector<Role>& Roles() {
   static const std::vector<Role> roles = {
       {&OccurrenceColumns::Latitude,
-       {u"decimallatitude"_qs, u"latitude"_qs, u"lat"_qs, u"緯度"_qs, u"北緯"_qs, u"緯度(10進)"_qs,
-        u"verbatimlatitude"_qs}},
+       {QStringLiteral("decimallatitude"), QStringLiteral("latitude"), QStringLiteral("lat"),
+        QStringLiteral("緯度"), QStringLiteral("北緯"), QStringLiteral("緯度(10進)"),
+        QStringLiteral("verbatimlatitude")}},
       {&OccurrenceColumns::Longitude,
-       {u"decimallongitude"_qs, u"longitude"_qs, u"lon"_qs, u"long"_qs, u"lng"_qs, u"経度"_qs,
-        u"東経"_qs, u"経度(10進)"_qs, u"verbatimlongitude"_qs}},
+       {QStringLiteral("decimallongitude"), QStringLiteral("longitude"), QStringLiteral("lon"),
+        QStringLiteral("long"), QStringLiteral("lng"), QStringLiteral("経度"),
+        QStringLiteral("東経"), QStringLiteral("経度(10進)"), QStringLiteral("verbatimlongitude")}},
       {&OccurrenceColumns::GridCode,
-       {u"メッシュコード"_qs, u"meshcode"_qs, u"gridcode"_qs, u"3次メッシュコード"_qs,
-        u"三次メッシュコード"_qs, u"3次メッシュ"_qs, u"三次メッシュ"_qs, u"地域メッシュコード"_qs,
-        u"標準地域メッシュコード"_qs, u"メッシュ"_qs, u"mesh"_qs, u"gridsquare"_qs}},
+       {QStringLiteral("メッシュコード"), QStringLiteral("meshcode"), QStringLiteral("gridcode"),
+        QStringLiteral("3次メッシュコード"), QStringLiteral("三次メッシュコード"),
+        QStringLiteral("3次メッシュ"), QStringLiteral("三次メッシュ"),
+        QStringLiteral("地域メッシュコード"), QStringLiteral("標準地域メッシュコード"),
+        QStringLiteral("メッシュ"), QStringLiteral("mesh"), QStringLiteral("gridsquare")}},
       {&OccurrenceColumns::Elevation,
-       {u"elevation"_qs, u"elevationinmeters"_qs, u"標高"_qs, u"altitude"_qs, u"elev"_qs, u"alt"_qs,
-        u"海抜"_qs, u"海抜高度"_qs, u"verbatimelevation"_qs}},
+       {QStringLiteral("elevation"), QStringLiteral("elevationinmeters"), QStringLiteral("標高"),
+        QStringLiteral("altitude"), QStringLiteral("elev"), QStringLiteral("alt"),
+        QStringLiteral("海抜"), QStringLiteral("海抜高度"), QStringLiteral("verbatimelevation")}},
       {&OccurrenceColumns::MinElevation,
-       {u"minimumelevationinmeters"_qs, u"minimumelevation"_qs, u"minelevation"_qs,
-        u"elevationmin"_qs, u"最低標高"_qs, u"最小標高"_qs, u"標高下限"_qs, u"標高(下限)"_qs}},
+       {QStringLiteral("minimumelevationinmeters"), QStringLiteral("minimumelevation"),
+        QStringLiteral("minelevation"), QStringLiteral("elevationmin"), QStringLiteral("最低標高"),
+        QStringLiteral("最小標高"), QStringLiteral("標高下限"), QStringLiteral("標高(下限)")}},
       {&OccurrenceColumns::MaxElevation,
-       {u"maximumelevationinmeters"_qs, u"maximumelevation"_qs, u"maxelevation"_qs,
-        u"elevationmax"_qs, u"最高標高"_qs, u"最大標高"_qs, u"標高上限"_qs, u"標高(上限)"_qs}},
+       {QStringLiteral("maximumelevationinmeters"), QStringLiteral("maximumelevation"),
+        QStringLiteral("maxelevation"), QStringLiteral("elevationmax"), QStringLiteral("最高標高"),
+        QStringLiteral("最大標高"), QStringLiteral("標高上限"), QStringLiteral("標高(上限)")}},
       {&OccurrenceColumns::Category,
-       {u"species"_qs, u"scientificname"_qs, u"acceptedscientificname"_qs, u"種名"_qs, u"和名"_qs,
-        u"学名"_qs, u"種"_qs, u"taxon"_qs, u"taxonname"_qs, u"vernacularname"_qs, u"category"_qs,
-        u"カテゴリ"_qs, u"カテゴリー"_qs, u"分類群"_qs, u"凡例"_qs, u"name"_qs, u"名前"_qs}},
+       {QStringLiteral("species"), QStringLiteral("scientificname"),
+        QStringLiteral("acceptedscientificname"), QStringLiteral("種名"), QStringLiteral("和名"),
+        QStringLiteral("学名"), QStringLiteral("種"), QStringLiteral("taxon"),
+        QStringLiteral("taxonname"), QStringLiteral("vernacularname"), QStringLiteral("category"),
+        QStringLiteral("カテゴリ"), QStringLiteral("カテゴリー"), QStringLiteral("分類群"),
+        QStringLiteral("凡例"), QStringLiteral("name"), QStringLiteral("名前")}},
   };
   return roles;
 }
@@ -161,11 +171,31 @@ class ScanContext {
     FailValue(column, value, isLatitude ? QStringLiteral("緯度") : QStringLiteral("経度"));
   }
 
+  // An empty value, or one of the marks spreadsheets put for "no value" ("-", "NA", "不明").
+  bool Missing(QByteArrayView value) const {
+    if (value.isEmpty()) return true;
+    const char c = value[0];
+    if ((c >= '0' && c <= '9') || c == '+' || c == '.' ||
+        (c == '-' && value.size() > 1 && value[1] >= '0' && value[1] <= '9'))
+      return false;
+    static const QStringList marks = {
+        QStringLiteral("-"),    QStringLiteral("--"),      QStringLiteral("―"),
+        QStringLiteral("ー"),   QStringLiteral("?"),       QStringLiteral("na"),
+        QStringLiteral("n/a"),  QStringLiteral("nan"),     QStringLiteral("null"),
+        QStringLiteral("none"), QStringLiteral("unknown"), QStringLiteral("不明"),
+        QStringLiteral("なし"), QStringLiteral("無し")};
+    const QString text = Decode(value, reader_.Encoding())
+                             .normalized(QString::NormalizationForm_KC)
+                             .trimmed()
+                             .toLower();
+    return marks.contains(text);
+  }
+
   // False when the field is empty.
   bool Elevation(int column, double& metres) const {
     if (column < 0) return false;
     const QByteArrayView value = Trimmed(reader_.Field(column));
-    if (value.isEmpty()) return false;
+    if (Missing(value)) return false;
     if (ReadNumber(value, metres)) return true;
     if (ParseElevation(Decode(value, reader_.Encoding()), metres)) return true;
     FailValue(column, value, QStringLiteral("標高 (m) "));
@@ -409,7 +439,7 @@ OccurrenceScan ScanOccurrences(const TableLayout& layout, const OccurrenceColumn
     if (byCoordinates) {
       const QByteArrayView latText = Trimmed(reader.Field(columns.Latitude));
       const QByteArrayView lonText = Trimmed(reader.Field(columns.Longitude));
-      if (latText.isEmpty() || lonText.isEmpty()) {
+      if (context.Missing(latText) || context.Missing(lonText)) {
         problem(RowProblemKind::NoCoordinates);
         continue;
       }
@@ -429,7 +459,7 @@ OccurrenceScan ScanOccurrences(const TableLayout& layout, const OccurrenceColumn
       }
     } else {
       const QByteArrayView raw = Trimmed(reader.Field(columns.GridCode));
-      if (raw.isEmpty()) {
+      if (context.Missing(raw)) {
         problem(RowProblemKind::NoGridCode);
         continue;
       }

@@ -71,8 +71,8 @@ const char* const kGbif =
     "107\tTNS-7\tAbies mariesii Mast.\tAbies mariesii\tJP\t36.5\t137.5\t2500\t\t\t\t\n";
 
 TEST_F(OccurrenceTableTest, GbifDownload) {
-  const QString path =
-      WriteText(u"occurrence.txt"_qs, QString::fromUtf8(kGbif), {TextEncoding::Utf8, false});
+  const QString path = WriteText(QStringLiteral("occurrence.txt"), QString::fromUtf8(kGbif),
+                                 {TextEncoding::Utf8, false});
   const TableLayout layout = ReadTableLayout(path);
   EXPECT_EQ(layout.Separator, '\t');
   EXPECT_EQ(layout.HeaderRow, 1);
@@ -90,25 +90,26 @@ TEST_F(OccurrenceTableTest, GbifDownload) {
   const OccurrenceScan scan = ScanOccurrences(layout, columns);
   EXPECT_EQ(scan.DataRows, 7);
   ASSERT_EQ(scan.Categories.size(), 3u);
-  EXPECT_EQ(scan.Categories[0].Value, u"Fagus crenata"_qs);
+  EXPECT_EQ(scan.Categories[0].Value, QStringLiteral("Fagus crenata"));
   EXPECT_EQ(scan.Categories[0].Rows, 3);
   EXPECT_EQ(scan.Categories[1].Value,
-            u"Quercus crispula"_qs);  // the row without a place counts not
+            QStringLiteral("Quercus crispula"));  // the row without a place counts not
   EXPECT_EQ(scan.Categories[1].Rows, 1);
-  EXPECT_EQ(scan.Categories[2].Value, u"Abies mariesii"_qs);
+  EXPECT_EQ(scan.Categories[2].Value, QStringLiteral("Abies mariesii"));
   EXPECT_EQ(scan.Problems, (std::vector<RowProblem>{{4, RowProblemKind::NoCoordinates},
                                                     {7, RowProblemKind::OutOfRange}}));
 
-  const OccurrenceData data =
-      BuildOccurrenceData(scan, {{0, u"ブナ"_qs}, {2, u"Abies mariesii"_qs}});
-  EXPECT_EQ(Lines(data), (QStringList{
-                             u"ブナ  "_qs,  // padded: plotting passes over lines of five bytes
-                             u"35.6812,139.7671,1250"_qs,
-                             u"36.1,138.2,1275"_qs,  // the middle of 1200 and 1350
-                             u" -35.25, -5,40"_qs,   // blanks keep it a record
-                             u"Abies mariesii"_qs,
-                             u"36.5,137.5,2500"_qs,
-                         }));
+  const OccurrenceData data = BuildOccurrenceData(
+      scan, {{0, QStringLiteral("ブナ")}, {2, QStringLiteral("Abies mariesii")}});
+  EXPECT_EQ(Lines(data),
+            (QStringList{
+                QStringLiteral("ブナ  "),  // padded: plotting passes over lines of five bytes
+                QStringLiteral("35.6812,139.7671,1250"),
+                QStringLiteral("36.1,138.2,1275"),  // the middle of 1200 and 1350
+                QStringLiteral(" -35.25, -5,40"),   // blanks keep it a record
+                QStringLiteral("Abies mariesii"),
+                QStringLiteral("36.5,137.5,2500"),
+            }));
   EXPECT_EQ(data.RecordCount, 4);
   EXPECT_EQ(data.LineCount, 6);
   EXPECT_EQ(data.Skipped, (std::vector<RowProblem>{
@@ -119,8 +120,9 @@ TEST_F(OccurrenceTableTest, GbifDownload) {
   QStringList reasons;
   for (const RowProblem& p : data.Skipped) reasons << RowProblemReason(p, data.Categories);
   EXPECT_EQ(reasons,
-            (QStringList{u"緯度・経度がありません"_qs, u"選ばれていない分類「Quercus crispula」"_qs,
-                         u"緯度・経度が範囲 (-90〜90, -180〜180) の外です"_qs}));
+            (QStringList{QStringLiteral("緯度・経度がありません"),
+                         QStringLiteral("選ばれていない分類「Quercus crispula」"),
+                         QStringLiteral("緯度・経度が範囲 (-90〜90, -180〜180) の外です")}));
 }
 
 // A spreadsheet CSV: UTF-8 with a byte order mark, quoted fields with commas, doubled quotes
@@ -132,10 +134,11 @@ TEST_F(OccurrenceTableTest, SpreadsheetCsvWithBomAndQuotes) {
       "\"\"old\"\" path\"\r\n"
       "2,\"Fagus crenata Blume, 1851\",35.5,139.25,\"1,100\",\"two\r\nlines\"\r\n"
       "3,Quercus,N35 30 0,E139 15 0,,\r\n");
-  const QString path = WriteText(u"sheet.csv"_qs, text, {TextEncoding::Utf8, true});
+  const QString path = WriteText(QStringLiteral("sheet.csv"), text, {TextEncoding::Utf8, true});
   const TableLayout layout = ReadTableLayout(path);
   EXPECT_EQ(layout.Separator, ',');
-  EXPECT_EQ(layout.Columns.first(), u"No"_qs);  // the byte order mark is not in the name
+  EXPECT_EQ(layout.Columns.first(),
+            QStringLiteral("No"));  // the byte order mark is not in the name
   const OccurrenceColumns columns = GuessColumns(layout);
   EXPECT_EQ(columns.Category, 1);
   EXPECT_EQ(columns.Elevation, 4);
@@ -150,25 +153,26 @@ TEST_F(OccurrenceTableTest, SpreadsheetCsvWithBomAndQuotes) {
             .arg(QDir::toNativeSeparators(path)));
   }
   const QString fixed =
-      WriteText(u"sheet2.csv"_qs, QString(text).replace(u"\"1,100\""_qs, u"1100"_qs),
+      WriteText(QStringLiteral("sheet2.csv"),
+                QString(text).replace(QStringLiteral("\"1,100\""), QStringLiteral("1100")),
                 {TextEncoding::Utf8, true});
   const OccurrenceScan scan = ScanOccurrences(ReadTableLayout(fixed), columns);
   ASSERT_EQ(scan.Records.size(), 3u);
   EXPECT_EQ(scan.Records[1].Row, 3);
   EXPECT_EQ(scan.Records[2].Row, 4);  // the line break inside quotes does not start a row
   ASSERT_EQ(scan.Categories.size(), 2u);
-  EXPECT_EQ(scan.Categories[0].Value, u"Fagus crenata Blume, 1851"_qs);
+  EXPECT_EQ(scan.Categories[0].Value, QStringLiteral("Fagus crenata Blume, 1851"));
   const OccurrenceData data =
       BuildOccurrenceData(scan, {{0, scan.Categories[0].Value}, {1, scan.Categories[1].Value}});
   const QStringList lines = Lines(data);
   ASSERT_EQ(lines.size(), 5);
-  EXPECT_EQ(lines[0], u"Fagus crenata Blume, 1851"_qs);
-  EXPECT_TRUE(lines[1].startsWith(u"35.6894444"_qs)) << lines[1].toStdString();
-  EXPECT_TRUE(lines[1].contains(u",139.767111"_qs)) << lines[1].toStdString();
-  EXPECT_TRUE(lines[1].endsWith(u",1275"_qs));
-  EXPECT_EQ(lines[2], u"35.5,139.25,1100"_qs);
-  EXPECT_EQ(lines[3], u"Quercus"_qs);
-  EXPECT_EQ(lines[4], u"35.5,139.25"_qs);
+  EXPECT_EQ(lines[0], QStringLiteral("Fagus crenata Blume, 1851"));
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("35.6894444"))) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].contains(QStringLiteral(",139.767111"))) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",1275")));
+  EXPECT_EQ(lines[2], QStringLiteral("35.5,139.25,1100"));
+  EXPECT_EQ(lines[3], QStringLiteral("Quercus"));
+  EXPECT_EQ(lines[4], QStringLiteral("35.5,139.25"));
 }
 
 // An older spreadsheet's CSV: Shift-JIS with Japanese column names, grid-square codes.
@@ -179,68 +183,76 @@ TEST_F(OccurrenceTableTest, ShiftJisCsvWithJapaneseNamesAndGridCodes) {
       "2,ブナ,53394512,\r\n"
       "3,ミズナラ,53394,120\r\n"
       "4,ミズナラ;変種,533945123,1250\r\n"
-      "5,,533945,\r\n");
-  const QString path = WriteText(u"sjis.csv"_qs, text, {TextEncoding::Cp932, false});
+      "5,,533945,\r\n"
+      "6,ブナ,不明,-\r\n");  // the marks of a missing value
+  const QString path = WriteText(QStringLiteral("sjis.csv"), text, {TextEncoding::Cp932, false});
   const TableLayout layout = ReadTableLayout(path);
   EXPECT_EQ(layout.Kind.Encoding, TextEncoding::Cp932);
-  EXPECT_EQ(layout.Columns[1], u"和名"_qs);
+  EXPECT_EQ(layout.Columns[1], QStringLiteral("和名"));
   const OccurrenceColumns columns = GuessColumns(layout);
   EXPECT_EQ(columns.GridCode, 2);
   EXPECT_EQ(columns.Elevation, 3);
   EXPECT_EQ(columns.Category, 1);
   const OccurrenceScan scan = ScanOccurrences(layout, columns);
-  ASSERT_EQ(scan.Problems.size(), 1u);
+  ASSERT_EQ(scan.Problems.size(), 2u);
   EXPECT_EQ(scan.Problems[0], (RowProblem{4, RowProblemKind::GridCodeLength, 5}));
+  EXPECT_EQ(scan.Problems[1], (RowProblem{7, RowProblemKind::NoGridCode}));
   EXPECT_EQ(RowProblemReason(scan.Problems[0], scan.Categories),
-            u"メッシュコードの桁数が 5 です (6〜10 桁)"_qs);
+            QStringLiteral("メッシュコードの桁数が 5 です (6〜10 桁)"));
   std::vector<ChosenCategory> chosen;
   for (int v : MostFrequentCategories(scan))
     chosen.push_back({v, scan.Categories[std::size_t(v)].Value});
   const OccurrenceData data = BuildOccurrenceData(scan, chosen);
-  EXPECT_EQ(Lines(data), (QStringList{
-                             u"ブナ  "_qs,
-                             u"53394512.05"_qs,
-                             u"53394512"_qs,
-                             u"ミズナラ；変種"_qs,  // ";" would start a comment in the saved file
-                             u"533945123.12"_qs,
-                             u"(名前なし)"_qs,
-                             u"533945"_qs,
-                         }));
+  EXPECT_EQ(Lines(data),
+            (QStringList{
+                QStringLiteral("ブナ  "),
+                QStringLiteral("53394512.05"),
+                QStringLiteral("53394512"),
+                QStringLiteral("ミズナラ；変種"),  // ";" would start a comment in the saved file
+                QStringLiteral("533945123.12"),
+                QStringLiteral("(名前なし)"),
+                QStringLiteral("533945"),
+            }));
 }
 
 // Unicode text from a spreadsheet: UTF-16 with its mark, tab-separated.
 TEST_F(OccurrenceTableTest, Utf16Table) {
   const QString text =
       QStringLiteral("種名\t緯度\t経度\t標高\r\nブナ\t35.5\t139.25\t1234\r\nブナ\t36\t140\t\r\n");
-  const QString path = WriteText(u"unicode.txt"_qs, text, {TextEncoding::Utf16Le, true});
+  const QString path =
+      WriteText(QStringLiteral("unicode.txt"), text, {TextEncoding::Utf16Le, true});
   const OccurrenceData data = ImportOccurrences(path);
-  EXPECT_EQ(Lines(data), (QStringList{u"ブナ  "_qs, u"35.5,139.25,1234"_qs, u"36,140"_qs}));
+  EXPECT_EQ(Lines(data), (QStringList{QStringLiteral("ブナ  "), QStringLiteral("35.5,139.25,1234"),
+                                      QStringLiteral("36,140")}));
 }
 
 // The command line's way: columns by name or number, categories by value.
 TEST_F(OccurrenceTableTest, ExplicitChoices) {
-  const QString path =
-      WriteText(u"occurrence.txt"_qs, QString::fromUtf8(kGbif), {TextEncoding::Utf8, false});
+  const QString path = WriteText(QStringLiteral("occurrence.txt"), QString::fromUtf8(kGbif),
+                                 {TextEncoding::Utf8, false});
   OccurrenceChoices choices;
-  choices.Category = u"scientificname"_qs;  // case does not matter
-  choices.Elevation = u"11"_qs;             // verbatimElevation, by number
-  choices.Categories = QStringList{u"Abies mariesii Mast."_qs};
+  choices.Category = QStringLiteral("scientificname");  // case does not matter
+  choices.Elevation = QStringLiteral("11");             // verbatimElevation, by number
+  choices.Categories = QStringList{QStringLiteral("Abies mariesii Mast.")};
   const OccurrenceData data = ImportOccurrences(path, choices);
-  EXPECT_EQ(Lines(data), (QStringList{u"Abies mariesii Mast."_qs, u"36.5,137.5"_qs}));
-  choices.Categories = QStringList{u"Fagus crenata Blume"_qs};
-  EXPECT_EQ(Lines(ImportOccurrences(path, choices)),
-            (QStringList{u"Fagus crenata Blume"_qs, u"35.6812,139.7671,1250"_qs,
-                         u"36.1,138.2,1275"_qs, u" -35.25, -5"_qs}));
+  EXPECT_EQ(Lines(data),
+            (QStringList{QStringLiteral("Abies mariesii Mast."), QStringLiteral("36.5,137.5")}));
+  choices.Categories = QStringList{QStringLiteral("Fagus crenata Blume")};
+  EXPECT_EQ(
+      Lines(ImportOccurrences(path, choices)),
+      (QStringList{QStringLiteral("Fagus crenata Blume"), QStringLiteral("35.6812,139.7671,1250"),
+                   QStringLiteral("36.1,138.2,1275"), QStringLiteral(" -35.25, -5")}));
 
   choices = {};
-  choices.Category = u"genus"_qs;
-  EXPECT_TRUE(
-      Error([&] { ImportOccurrences(path, choices); }).contains(u"列「genus」はありません"_qs));
-  choices = {};
-  choices.Categories = QStringList{u"Pinus"_qs};
+  choices.Category = QStringLiteral("genus");
   EXPECT_TRUE(Error([&] {
                 ImportOccurrences(path, choices);
-              }).contains(u"分類「Pinus」の行はありません"_qs));
+              }).contains(QStringLiteral("列「genus」はありません")));
+  choices = {};
+  choices.Categories = QStringList{QStringLiteral("Pinus")};
+  EXPECT_TRUE(Error([&] {
+                ImportOccurrences(path, choices);
+              }).contains(QStringLiteral("分類「Pinus」の行はありません")));
 }
 
 TEST_F(OccurrenceTableTest, Angles) {
@@ -360,7 +372,7 @@ TEST_F(OccurrenceTableTest, WideRowsAreCountedWhole) {
     }
     text += '\n';
   }
-  const QString path = Write(u"wide.txt"_qs, text);
+  const QString path = Write(QStringLiteral("wide.txt"), text);
   TableReader reader(path, '\t');
   reader.KeepFields(3);
   for (int row = 0; row < 40; ++row) {
@@ -373,31 +385,36 @@ TEST_F(OccurrenceTableTest, WideRowsAreCountedWhole) {
 
 // Header row found below title rows; duplicated names; columns given by number.
 TEST_F(OccurrenceTableTest, HeaderRowAndDuplicatedNames) {
-  const QString titled = WriteText(
-      u"titled.csv"_qs, u"Survey of 2001,,\r\n,,\r\nSpecies,Lat,Lon\r\nFagus,35.5,139.5\r\n"_qs,
-      {TextEncoding::Utf8, false});
+  const QString titled =
+      WriteText(QStringLiteral("titled.csv"),
+                QStringLiteral("Survey of 2001,,\r\n,,\r\nSpecies,Lat,Lon\r\nFagus,35.5,139.5\r\n"),
+                {TextEncoding::Utf8, false});
   const TableLayout layout = ReadTableLayout(titled);
   EXPECT_EQ(layout.HeaderRow, 3);
-  EXPECT_EQ(Lines(ImportOccurrences(titled)), (QStringList{u"Fagus "_qs, u"35.5,139.5"_qs}));
+  EXPECT_EQ(Lines(ImportOccurrences(titled)),
+            (QStringList{QStringLiteral("Fagus "), QStringLiteral("35.5,139.5")}));
 
   const QString twice =
-      WriteText(u"twice.csv"_qs, u"species,緯度,経度,緯度\r\nFagus,35.5,139.5,36\r\n"_qs,
+      WriteText(QStringLiteral("twice.csv"),
+                QStringLiteral("species,緯度,経度,緯度\r\nFagus,35.5,139.5,36\r\n"),
                 {TextEncoding::Utf8, false});
   EXPECT_EQ(Error([&] { ImportOccurrences(twice); }),
             QStringLiteral("%1 の 1 行目: 列の名前「緯度」が 2 列目と 4 "
                            "列目にあります。どちらの列を使うか選んでください")
                 .arg(QDir::toNativeSeparators(twice)));
   OccurrenceChoices choices;
-  choices.Latitude = u"4"_qs;
-  choices.Longitude = u"経度"_qs;
-  EXPECT_EQ(Lines(ImportOccurrences(twice, choices)), (QStringList{u"Fagus "_qs, u"36,139.5"_qs}));
-  choices.Latitude = u"緯度"_qs;
-  EXPECT_TRUE(
-      Error([&] { ImportOccurrences(twice, choices); }).contains(u"列の番号で選んでください"_qs));
+  choices.Latitude = QStringLiteral("4");
+  choices.Longitude = QStringLiteral("経度");
+  EXPECT_EQ(Lines(ImportOccurrences(twice, choices)),
+            (QStringList{QStringLiteral("Fagus "), QStringLiteral("36,139.5")}));
+  choices.Latitude = QStringLiteral("緯度");
+  EXPECT_TRUE(Error([&] {
+                ImportOccurrences(twice, choices);
+              }).contains(QStringLiteral("列の番号で選んでください")));
 }
 
 TEST_F(OccurrenceTableTest, BadInput) {
-  const QString quote = u"\""_qs;
+  const QString quote = QStringLiteral("\"");
   struct Case {
     const char* name;
     QByteArray bytes;
@@ -407,24 +424,26 @@ TEST_F(OccurrenceTableTest, BadInput) {
   for (int i = 0; i < 4096; ++i) garbage += char((i * 131 + 7) & 0xFF);
   const Case cases[] = {
       {"ragged.csv", "species,lat,lon\nFagus,35.5,139.5\nFagus,35.5\n",
-       u" の 3 行目: 列の数が 2 で、見出しの列の数 3 と違います"_qs},
+       QStringLiteral(" の 3 行目: 列の数が 2 で、見出しの列の数 3 と違います")},
       {"more.csv", "species,lat,lon\nFagus,35.5,139.5,7\n",
-       u" の 2 行目: 列の数が 4 で、見出しの列の数 3 と違います"_qs},
+       QStringLiteral(" の 2 行目: 列の数が 4 で、見出しの列の数 3 と違います")},
       {"open-quote.csv", "species,lat,lon\nFagus,35.5,139.5\n\"Fagus,35.5,139.5\nmore\n",
-       u" の 3 行目: 1 列目の引用符 ("_qs + quote +
-           u") がファイルの終わりまで閉じられていません"_qs},
-      {"empty.csv", "", u" は空です: 出現記録の表ではありません"_qs},
-      {"blank.csv", "\r\n\r\n", u" は空です: 出現記録の表ではありません"_qs},
+       QStringLiteral(" の 3 行目: 1 列目の引用符 (") + quote +
+           QStringLiteral(") がファイルの終わりまで閉じられていません")},
+      {"empty.csv", "", QStringLiteral(" は空です: 出現記録の表ではありません")},
+      {"blank.csv", "\r\n\r\n", QStringLiteral(" は空です: 出現記録の表ではありません")},
       {"text-lat.csv", "species,lat,lon\nFagus,35.5,139.5\nFagus,north,139.5\n",
-       u" の 3 行目、2 列目「lat」の値「north」は緯度として読めません"_qs},
+       QStringLiteral(" の 3 行目、2 列目「lat」の値「north」は緯度として読めません")},
       {"text-code.csv", "species,メッシュコード\nFagus,5339a512\n",
-       u" の 2 行目、2 列目「メッシュコード」の値「5339a512」はメッシュコードとして読めません"_qs},
+       QStringLiteral(
+           " の 2 行目、2 列目「メッシュコード」の値「5339a512」はメッシュコードとして読めません")},
       {"not-a-table.grd", "Herbarium\n53394512\n53394513\n",
-       u" は表ではありません: タブ、コンマ、セミコロンで区切られた列が見つかりません"_qs},
+       QStringLiteral(
+           " は表ではありません: タブ、コンマ、セミコロンで区切られた列が見つかりません")},
       {"no-place.csv", "name,date\nFagus,2001\n",
-       u": 緯度と経度の列、またはメッシュコードの列を選んでください"_qs},
+       QStringLiteral(": 緯度と経度の列、またはメッシュコードの列を選んでください")},
       {"nul.csv", QByteArray("species,lat,lon\nFa") + QByteArray(1, '\0') + "gus,35.5,139.5\n",
-       u" の 2 行目: NUL のバイトがあります (テキストの表ではありません)"_qs},
+       QStringLiteral(" の 2 行目: NUL のバイトがあります (テキストの表ではありません)")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -432,28 +451,29 @@ TEST_F(OccurrenceTableTest, BadInput) {
     EXPECT_EQ(Error([&] { ImportOccurrences(path); }), QDir::toNativeSeparators(path) + c.message);
   }
   // Binary garbage and one 50 MB line: a clear refusal, quickly, never a crash.
-  const QString binary = Write(u"garbage.csv"_qs, garbage);
+  const QString binary = Write(QStringLiteral("garbage.csv"), garbage);
   EXPECT_FALSE(Error([&] { ImportOccurrences(binary); }).isEmpty());
-  const QString huge = Write(u"huge.csv"_qs, QByteArray(50 << 20, 'x'));
-  EXPECT_TRUE(Error([&] { ImportOccurrences(huge); }).contains(u"は表ではありません"_qs));
+  const QString huge = Write(QStringLiteral("huge.csv"), QByteArray(50 << 20, 'x'));
+  EXPECT_TRUE(
+      Error([&] { ImportOccurrences(huge); }).contains(QStringLiteral("は表ではありません")));
   QByteArray longRow = "species,lat,lon\nFagus,35.5,\"";
   longRow += QByteArray(70 << 20, 'x');
-  const QString tooLong = Write(u"long.csv"_qs, longRow);
-  EXPECT_TRUE(Error([&] { ImportOccurrences(tooLong); }).contains(u"長すぎます"_qs));
+  const QString tooLong = Write(QStringLiteral("long.csv"), longRow);
+  EXPECT_TRUE(Error([&] { ImportOccurrences(tooLong); }).contains(QStringLiteral("長すぎます")));
 
 #ifdef Q_OS_UNIX
   // A FIFO is refused before it could block the reading.
-  const QString fifo = dir_.filePath(u"fifo.csv"_qs);
+  const QString fifo = dir_.filePath(QStringLiteral("fifo.csv"));
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   EXPECT_EQ(Error([&] { ImportOccurrences(fifo); }),
-            QDir::toNativeSeparators(fifo) + u" は通常のファイルではありません"_qs);
+            QDir::toNativeSeparators(fifo) + QStringLiteral(" は通常のファイルではありません"));
 #endif
 
   // A header alone.
-  const QString header = Write(u"header.csv"_qs, "species,lat,lon\r\n\r\n");
-  EXPECT_EQ(
-      Error([&] { ImportOccurrences(header); }),
-      QDir::toNativeSeparators(header) + u" には見出しの行 (1 行目) のほかに行がありません"_qs);
+  const QString header = Write(QStringLiteral("header.csv"), "species,lat,lon\r\n\r\n");
+  EXPECT_EQ(Error([&] { ImportOccurrences(header); }),
+            QDir::toNativeSeparators(header) +
+                QStringLiteral(" には見出しの行 (1 行目) のほかに行がありません"));
 }
 
 }  // namespace
