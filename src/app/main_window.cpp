@@ -157,6 +157,7 @@ void TForm1::BuildMenus() {
   item(FileMenu, SavePlotItem, "SavePlotItem", QStringLiteral("分布データを保存"));
   FileMenu->addSeparator();
   item(FileMenu, SaveToEMFItem, "SaveToEMFItem", QStringLiteral("図をEMF形式で保存"));
+  item(FileMenu, SaveFigureItem, "SaveFigureItem", QStringLiteral("図をPDF・SVG・PNG形式で保存"));
   FileMenu->addSeparator();
   item(FileMenu, MenuQuit, "MenuQuit", QStringLiteral("終  了"));
 
@@ -634,6 +635,8 @@ void TForm1::ConnectExport() {
   };
   connect(SaveToEMFItem, &QAction::triggered, this,
           Guarded(host, [this] { Export->SaveToEMFItemClick(Dialogs); }));
+  connect(SaveFigureItem, &QAction::triggered, this,
+          Guarded(host, [this] { Export->SaveFigureItemClick(Dialogs.Host); }));
   on(CopyEMFItem, &FigureExport::CopyEMFItemClick);
   on(Views->EMFCopyTo_C1, &FigureExport::EMFCopyTo_C1Click);
   on(Views->EMFCopyTo_C0, &FigureExport::EMFCopyTo_C1Click);  // the corner chart copies the map

@@ -76,6 +76,7 @@ class TForm1 : public QMainWindow {
   QAction* ReadOccurrenceItem = nullptr;  // "出現記録の表を読み込む (CSV・TSV)..."
   QAction* SavePlotItem = nullptr;
   QAction* SaveToEMFItem = nullptr;
+  QAction* SaveFigureItem = nullptr;  // PDF, SVG or PNG of the figure
   QAction* MenuQuit = nullptr;
   QAction* CopyEMFItem = nullptr;
   QAction* ClearPlotItem = nullptr;

@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace velna {
@@ -87,6 +88,17 @@ bool QtDialogHost::ExecuteColor(ColorDialogState& state) {
   return true;
 }
 
+bool QtDialogHost::ExecuteChoice(ChoiceDialogState& state) {
+  bool ok = false;
+  const QString item =
+      QInputDialog::getItem(owner_, state.Title, state.Label, state.Items, state.Index, false, &ok);
+  if (!ok) return false;
+  const qsizetype index = state.Items.indexOf(item);
+  if (index < 0) return false;
+  state.Index = int(index);
+  return true;
+}
+
 void QtDialogHost::ShowError(const QString& message) {
   QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message,
                   QMessageBox::Ok, owner_);
@@ -115,7 +127,22 @@ bool ScriptedDialogHost::ExecuteOpen(FileDialogState& state) {
 }
 
 bool ScriptedDialogHost::ExecuteSave(FileDialogState& state) {
-  return Answer(SaveAnswers, SaveAsked, state);
+  if (!Answer(SaveAnswers, SaveAsked, state)) return false;
+  if (!SaveFilterAnswers.empty()) {
+    state.FilterIndex = SaveFilterAnswers.front();
+    SaveFilterAnswers.pop_front();
+  }
+  return true;
+}
+
+bool ScriptedDialogHost::ExecuteChoice(ChoiceDialogState& state) {
+  ChoiceAsked.push_back(state);
+  if (ChoiceAnswers.empty()) return false;
+  std::optional<int> answer = ChoiceAnswers.front();
+  ChoiceAnswers.pop_front();
+  if (!answer || *answer < 0 || *answer >= state.Items.size()) return false;
+  state.Index = *answer;
+  return true;
 }
 
 bool ScriptedDialogHost::ExecuteColor(ColorDialogState& state) {
@@ -128,7 +155,7 @@ bool ScriptedDialogHost::ExecuteColor(ColorDialogState& state) {
   return true;
 }
 
-bool DialogHost::ExecuteModal(QDialog& dialog) {
+bool QtDialogHost::ExecuteModal(QDialog& dialog) {
   return dialog.exec() == QDialog::Accepted;
 }
 

@@ -41,6 +41,15 @@ struct ColorDialogState {
   QColor Color = Qt::black;
 };
 
+// A choice of one item from a short list (the resolution of a bitmap figure); Index is the
+// 0-based item selected when the dialog opens and, after a confirmed dialog, the one chosen.
+struct ChoiceDialogState {
+  QString Title;
+  QString Label;
+  QStringList Items;
+  int Index = 0;
+};
+
 class DialogHost {
  public:
   virtual ~DialogHost() = default;
@@ -49,8 +58,12 @@ class DialogHost {
   virtual bool ExecuteSave(FileDialogState& state) = 0;
   virtual bool ExecuteColor(ColorDialogState& state) = 0;
   // A dialog of the program's own (such as the occurrence-table confirmation), run modally;
-  // true when it was accepted. The scripted host hands it to a script instead.
-  virtual bool ExecuteModal(QDialog& dialog);
+  // true when it was accepted. The scripted host hands it to a script instead; a host that
+  // shows no dialogs cancels it.
+  virtual bool ExecuteModal(QDialog& /*dialog*/) { return false; }
+  // A host that shows no dialogs (the command line, benchmarks) answers every choice with a
+  // cancel.
+  virtual bool ExecuteChoice(ChoiceDialogState& /*state*/) { return false; }
   // The one message box of a failed command.
   virtual void ShowError(const QString& message) = 0;
 };
@@ -77,6 +90,8 @@ class QtDialogHost : public DialogHost {
   bool ExecuteOpen(FileDialogState& state) override;
   bool ExecuteSave(FileDialogState& state) override;
   bool ExecuteColor(ColorDialogState& state) override;
+  bool ExecuteModal(QDialog& dialog) override;
+  bool ExecuteChoice(ChoiceDialogState& state) override;
   void ShowError(const QString& message) override;
 
  private:
@@ -98,16 +113,21 @@ class ScriptedDialogHost : public DialogHost {
   // rejects it (no script: rejected); the dialog counts as accepted when its result says so.
   std::deque<std::function<void(QDialog&)>> ModalScripts;
   int ModalAsked = 0;
+  std::deque<std::optional<int>> ChoiceAnswers;  // the 0-based item chosen
+  // When not empty, a confirmed save dialog also takes its filter (1-based) from here.
+  std::deque<int> SaveFilterAnswers;
 
   std::vector<FileDialogState> OpenAsked;
   std::vector<FileDialogState> SaveAsked;
   std::vector<ColorDialogState> ColorAsked;
+  std::vector<ChoiceDialogState> ChoiceAsked;
   QStringList Errors;
 
   bool ExecuteOpen(FileDialogState& state) override;
   bool ExecuteSave(FileDialogState& state) override;
   bool ExecuteColor(ColorDialogState& state) override;
   bool ExecuteModal(QDialog& dialog) override;
+  bool ExecuteChoice(ChoiceDialogState& state) override;
   void ShowError(const QString& message) override;
 };
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <QTextCursor>
 #include <QToolButton>
 #include <QUrl>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -32,6 +34,7 @@
 #include "data/data_editor.h"
 #include "data/legend_editor.h"
 #include "data/record_store.h"
+#include "export/figure_export.h"
 #include "platform/cp932.h"
 #include "platform/paths.h"
 #include "settings/settings_board.h"
@@ -589,6 +592,32 @@ TEST_F(MapBuildTest, FigureExportWritesTheMetafileAndLeavesTheScreenMappingAlone
   EXPECT_EQ(form.Views->Chart1->CalcXPosValue(140), columnOnScreen);
   EXPECT_EQ(form.Views->Chart1->ScreenMapping().PlotRect(),
             form.Views->Chart1->Mapping().PlotRect());
+
+  // The same figure as PNG: the name proposed with the first filter's extension, the format
+  // from the filter chosen, the resolution asked with 300 dpi selected, the physical size kept.
+  const QString png = dir.filePath("figure.png");
+  host.SaveAnswers.push_back(png);
+  host.SaveFilterAnswers.push_back(3);
+  host.ChoiceAnswers.push_back(1);  // 150 dpi
+  form.SaveFigureItem->trigger();
+  ASSERT_EQ(host.SaveAsked.size(), 2u);
+  EXPECT_EQ(host.SaveAsked[1].FileName, "plants-3D.pdf");
+  ASSERT_EQ(host.SaveAsked[1].Filter.size(), 3u);
+  EXPECT_EQ(host.SaveAsked[1].Filter[2].Pattern, "*.png");
+  ASSERT_EQ(host.ChoiceAsked.size(), 1u);
+  EXPECT_EQ(host.ChoiceAsked[0].Items, QStringList({"96", "150", "300", "600"}));
+  EXPECT_EQ(host.ChoiceAsked[0].Index, 2);
+  const QImage image(png);
+  const QSize figureSize =
+      LayoutForViewSet(3, form.State.AspectRatio, form.State.Magnification).Size;
+  EXPECT_EQ(image.size(), FigurePixels(figureSize, 150));
+  EXPECT_EQ(image.width(), int(std::lround(figureSize.width() * 150 / 96.0)));
+  EXPECT_NEAR(image.dotsPerMeterX(), 150 / 0.0254, 1);
+  EXPECT_EQ(form.Views->Chart1->CalcXPosValue(140), columnOnScreen);
+  // The next save proposes the format chosen last.
+  host.SaveAnswers.push_back(std::nullopt);
+  form.SaveFigureItem->trigger();
+  EXPECT_EQ(host.SaveAsked.back().FileName, "plants-3D.png");
   EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
 }
 
