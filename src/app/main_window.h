@@ -110,6 +110,7 @@ class TForm1 : public QMainWindow {
   static constexpr int PanelCount = 14;
   QStatusBar* StatusBar1 = nullptr;
   std::array<QLabel*, PanelCount> StatusPanels{};
+  QWidget* StatusPanelRow = nullptr;  // the panels' strip
   void SetPanelText(int index, const QString& text);
   QString PanelText(int index) const;
 
@@ -206,6 +207,8 @@ class TForm1 : public QMainWindow {
  private:
   void BuildMenus();
   void BuildStatusBar();
+  // The panels at their widths for a strip width pixels wide (see BuildStatusBar).
+  void LayOutStatusPanels(int width);
   void BuildSheet();
   void ConnectHandlers();
   void ConnectDataCommands();

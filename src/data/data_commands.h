@@ -7,11 +7,11 @@
 #include <functional>
 #include <vector>
 
-class QWidget;
-
 #include "data/plotting.h"
 #include "importers/occurrence_table.h"
 #include "state/map_state.h"
+
+class QWidget;
 
 namespace velna {
 

@@ -66,6 +66,10 @@ class DialogHost {
   virtual bool ExecuteChoice(ChoiceDialogState& /*state*/) { return false; }
   // The one message box of a failed command.
   virtual void ShowError(const QString& message) = 0;
+  // A question with a button per choice; the index of the choice taken, or -1 when the
+  // question was closed without one (the caller then takes the choice that loses nothing).
+  // A host that cannot ask anyone (the command line) answers -1.
+  virtual int AskQuestion(const QString& message, const QStringList& choices);
 };
 
 // The main window's shared dialogs: the host and the three persistent dialog states.
@@ -83,7 +87,8 @@ std::vector<FileFilter> SaveDialogFilters();
 // Real dialogs, children of owner (the main window), created on first use and kept.
 class QtDialogHost : public DialogHost {
  public:
-  explicit QtDialogHost(QWidget* owner);
+  // messageTitle: the title of the message boxes (the application's title).
+  QtDialogHost(QWidget* owner, QString messageTitle);
   ~QtDialogHost() override;
   void SetOwner(QWidget* owner) { owner_ = owner; }
 
@@ -93,10 +98,12 @@ class QtDialogHost : public DialogHost {
   bool ExecuteModal(QDialog& dialog) override;
   bool ExecuteChoice(ChoiceDialogState& state) override;
   void ShowError(const QString& message) override;
+  int AskQuestion(const QString& message, const QStringList& choices) override;
 
  private:
   bool ExecuteFile(FileDialogState& state, bool save);
   QWidget* owner_;
+  QString messageTitle_;
   QFileDialog* openDialog_ = nullptr;
   QFileDialog* saveDialog_ = nullptr;
   QColorDialog* colorDialog_ = nullptr;
@@ -116,12 +123,18 @@ class ScriptedDialogHost : public DialogHost {
   std::deque<std::optional<int>> ChoiceAnswers;  // the 0-based item chosen
   // When not empty, a confirmed save dialog also takes its filter (1-based) from here.
   std::deque<int> SaveFilterAnswers;
+  std::deque<int> QuestionAnswers;  // the button taken in AskQuestion (-1: closed)
 
   std::vector<FileDialogState> OpenAsked;
   std::vector<FileDialogState> SaveAsked;
   std::vector<ColorDialogState> ColorAsked;
   std::vector<ChoiceDialogState> ChoiceAsked;
   QStringList Errors;
+  struct Question {
+    QString Message;
+    QStringList Choices;
+  };
+  std::vector<Question> QuestionsAsked;
 
   bool ExecuteOpen(FileDialogState& state) override;
   bool ExecuteSave(FileDialogState& state) override;
@@ -129,6 +142,7 @@ class ScriptedDialogHost : public DialogHost {
   bool ExecuteModal(QDialog& dialog) override;
   bool ExecuteChoice(ChoiceDialogState& state) override;
   void ShowError(const QString& message) override;
+  int AskQuestion(const QString& message, const QStringList& choices) override;
 };
 
 }  // namespace velna

@@ -167,6 +167,43 @@ TEST_F(MapBuildTest, UnreadableBoardFieldKeepsTheBoardShown) {
   EXPECT_EQ(Counts(form).Shown, QStringList({"Chart0"}));
 }
 
+// A build that fails after the board was taken but before the base map is drawn shows the
+// board again with the message, where the range or the file can be put right.
+TEST_F(MapBuildTest, FailureBeforeTheBaseMapShowsTheBoardAgain) {
+  struct Case {
+    const char* Name;
+    std::function<void(MapBuildTest&, TForm1&)> Arrange;
+    QString Error;
+  };
+  const std::vector<Case> cases = {
+      {"range running backwards",
+       [](MapBuildTest& t, TForm1& form) {
+         t.PointBoard(form);
+         form.Board->SetEditText(form.Board->EditGX2, QStringLiteral("127.00"));
+       },
+       QStringLiteral("作図の範囲が正しくありません: 経度 128〜127, 緯度 30〜46")},
+      {"no base map named, dialog cancelled",
+       [](MapBuildTest& t, TForm1& form) { t.PointBoard(form, QString(), t.dataPath); },
+       QStringLiteral("地形図ファイルが指定されていません")},
+      {"base map that does not convert",
+       [](MapBuildTest& t, TForm1& form) {
+         t.PointBoard(form, t.WriteFile("bad.mdt", "*H-MAP\r\n139.0,abc\r\n*END\r\n"), t.dataPath);
+       },
+       QStringLiteral("'abc' は浮動小数点数ではありません")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    host = ScriptedDialogHost();
+    TForm1 form({}, &host);
+    c.Arrange(*this, form);
+    form.Board->NewMapBtn->click();
+    ASSERT_EQ(host.Errors.size(), 1) << ErrorsText().toStdString();
+    EXPECT_EQ(host.Errors[0], c.Error);
+    EXPECT_FALSE(form.Board->isHidden());
+    EXPECT_EQ(form.Board->pos(), QPoint(100, 80));
+  }
+}
+
 // ---- display options ----
 
 TEST_F(MapBuildTest, GridLineItemsHoldOneBoardButtonAtATime) {
@@ -558,6 +595,23 @@ TEST_F(MapBuildTest, LegendEditorOpensFromEveryMenuAndItsRedrawReplots) {
   EXPECT_EQ(form.Categories[1].H->Style, PointerStyle::Diamond);
   EXPECT_EQ(form.Categories[1].H->Count(), 3u);
   EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+
+  // A new name for category 2 (row 1) is its header line now, and is saved with the data.
+  form.EditMarkItem->trigger();
+  form.Categories[1].EditLegName->setText(QStringLiteral("野外観察 2001"));
+  form.MrkEd->BtnReDraw->click();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  EXPECT_EQ(form.State.LegendNames[2], Bytes(u"野外観察 2001"));
+  EXPECT_EQ(form.Categories[2].H->Count(), 2u);
+  const QString saved = dir.filePath("saved.grd");
+  host.SaveAnswers.push_back(saved);
+  form.SavePlotItem->trigger();
+  QFile file(saved);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  ASSERT_EQ(lines.size(), kDataLines + 1);
+  EXPECT_EQ(lines[5], Bytes(u"野外観察 2001\r"));
+  EXPECT_EQ(lines[0], Bytes(u"標本記録 \r"));
 }
 
 }  // namespace
