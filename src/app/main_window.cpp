@@ -156,6 +156,8 @@ void TForm1::BuildMenus() {
   FileMenu->addSeparator();
   item(FileMenu, ReLoadGrd, "ReLoadGrd", QStringLiteral("分布データを新規読込"));
   item(FileMenu, AddPlotItem, "AddPlotItem", QStringLiteral("分布データを追加読込"));
+  item(FileMenu, ReadOccurrenceItem, "ReadOccurrenceItem",
+       QStringLiteral("出現記録の表を読み込む (CSV・TSV)..."));
   item(FileMenu, SavePlotItem, "SavePlotItem", QStringLiteral("分布データを保存"));
   FileMenu->addSeparator();
   item(FileMenu, SaveToEMFItem, "SaveToEMFItem", QStringLiteral("図をEMF形式で保存"));
@@ -511,6 +513,21 @@ void TForm1::SavePlotItemClick() {
   if (Dialogs.Host.ExecuteSave(SaveDialog1)) Store->SaveToFile(SaveDialog1.FileName);
 }
 
+void TForm1::ReadOccurrenceItemClick() {
+  OccurrenceDialog1.Filter = {
+      {QStringLiteral("出現記録の表 (*.csv,*.tsv,*.txt)"), QStringLiteral("*.csv *.tsv *.txt")},
+      {QStringLiteral("すべてのﾌｧｲﾙ (*.*)"), QStringLiteral("*.*")}};
+  if (OccurrenceDialog1.InitialDir.isEmpty())
+    OccurrenceDialog1.InitialDir = ExtractFileDir(State.DataFileName);
+  const QString chosen =
+      Dialogs.Host.ExecuteOpen(OccurrenceDialog1) ? OccurrenceDialog1.FileName : QString();
+  OccurrenceImportResult result =
+      velna::ReadOccurrenceTable(*Store, CurrentPlotTarget(), Dialogs.Host, chosen, this);
+  if (result.Imported)
+    LastOccurrenceImport = std::make_shared<const OccurrenceImportResult>(std::move(result));
+  RepaintViews();
+}
+
 void TForm1::ClearPlotItemClick() {
   velna::ClearPlotItemClick(*Store, State, Categories);
   RepaintViews();
@@ -643,6 +660,7 @@ void TForm1::ConnectDataCommands() {
   on(ReLoadGrd, [this] { ReadGrdFile(ReLoadGrd); });
   on(AddPlotItem, [this] { ReadGrdFile(AddPlotItem); });
   on(SavePlotItem, [this] { SavePlotItemClick(); });
+  on(ReadOccurrenceItem, [this] { ReadOccurrenceItemClick(); });
   on(ClearPlotItem, [this] { ClearPlotItemClick(); });
   on(EdDataItem, [this] { EditDataItemClick(); });
   on(EditMarkItem, [this] { EditMarkItemClick(); });
