@@ -86,7 +86,8 @@ echo "Qt for Windows: $qt_prefix"
 
 # --- Velna for Windows ------------------------------------------------------------------------
 # qt-cmake puts the toolchain file above (named in Qt's own toolchain) before Qt's settings.
-# The SVG figure needs Qt SVG, whose source Debian's archive does not serve: it is left out.
+# Qt SVG's source is not served by Debian's archive: only a chart test uses it and leaves that
+# comparison out. velna-basemap needs GDAL, which Debian has not built for Windows: not built.
 tests=ON
 [ "$mode" = notests ] && tests=OFF
 wine_bin=$(command -v wine || command -v wine64 || echo /usr/lib/wine/wine64)
@@ -96,7 +97,8 @@ export WINEDEBUG=${WINEDEBUG:--all}
 start=$(seconds)
 "$qt_prefix/bin/qt-cmake" -S "$velna_root" -B "$build_dir" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release \
-  -DVELNA_SVG=OFF -DVELNA_BENCH=OFF -DVELNA_FUZZ=OFF -DVELNA_TESTS=$tests \
+  -DVELNA_SVG=OFF -DVELNA_BASEMAP_BUILDER=OFF -DVELNA_BENCH=OFF -DVELNA_FUZZ=OFF \
+  -DVELNA_TESTS=$tests \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$wine_bin"
 cmake --build "$build_dir" -j "$jobs"

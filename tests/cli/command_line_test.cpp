@@ -58,7 +58,7 @@ TEST(ParseCommandLineTest, TakesOrRefusesTheArguments) {
   EXPECT_EQ(all->Format, FigureFormat::Png);
   EXPECT_EQ(all->Views, 2);
   EXPECT_EQ(all->Dpi, 300);
-  EXPECT_EQ(all->DataFiles, QStringList({"a.grd", "b.grd"}));
+  EXPECT_EQ(all->Sources, (std::vector<CommandLine::Source>{{"a.grd", false}, {"b.grd", false}}));
   EXPECT_TRUE(all->Report);
   EXPECT_EQ(all->Settings, QStringLiteral("a.ini"));
 }
@@ -122,17 +122,20 @@ class CommandLineRunTest : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
+// The lines a run printed; a Windows program's text output ends its lines in CR LF.
+QStringList OutputLines(const QByteArray& out) {
+#ifdef Q_OS_WIN
+  const QString newline = QStringLiteral("\r\n");
+#else
+  const QString newline = QStringLiteral("\n");
+#endif
+  return QString::fromLocal8Bit(out).split(newline, Qt::SkipEmptyParts);
+}
+
 TEST_F(CommandLineRunTest, WritesEachFormatOfTheThreeViewFigure) {
   for (const char* ext : {"emf", "pdf", "svg", "png"}) {
     const QString figure = Path(QStringLiteral("fig.") + QLatin1String(ext));
     const ProgramRun run = Velna({"--export", figure, Path("Velna.ini")});
-    if (!VELNA_HAVE_SVG && QLatin1String(ext) == QLatin1String("svg")) {
-      // A build without the SVG writer (Windows) says so and writes nothing.
-      EXPECT_NE(run.Status, 0);
-      EXPECT_TRUE(run.Stderr.contains(QStringLiteral("SVG"))) << run.Stderr.toStdString();
-      EXPECT_FALSE(QFile::exists(figure));
-      continue;
-    }
     ASSERT_EQ(run.Status, 0) << ext << ": " << run.Stderr.toStdString();
     EXPECT_TRUE(run.Stderr.isEmpty()) << run.Stderr.toStdString();
     const QByteArray bytes = ReadAll(figure);
@@ -246,12 +249,7 @@ TEST_F(CommandLineRunTest, ReportListsWhatEachDataFileDidNotPlot) {
       Velna({"--export", Path("fig.png"), "--report", "--data", Path("first.grd"), "--data",
              Path("second.grd"), Path("Velna.ini")});
   ASSERT_EQ(run.Status, 0) << run.Stderr.toStdString();
-#ifdef Q_OS_WIN
-  const QString newline = QStringLiteral("\r\n");  // a Windows program's text lines
-#else
-  const QString newline = QStringLiteral("\n");
-#endif
-  const QStringList lines = QString::fromLocal8Bit(run.Stdout).split(newline, Qt::SkipEmptyParts);
+  const QStringList lines = OutputLines(run.Stdout);
   const QStringList expected = {
       Path("first.grd") + QStringLiteral(": 2 件を描画, 3 件は描画されません"),
       QStringLiteral("  1 行目: 53394512: 最初の区分の見出し行より前にあります"),
@@ -261,6 +259,32 @@ TEST_F(CommandLineRunTest, ReportListsWhatEachDataFileDidNotPlot) {
       QStringLiteral("  2 行目:  44.x,145: 緯度が数値ではありません"),
   };
   EXPECT_EQ(lines, expected) << run.Stdout.toStdString();
+}
+
+// A GBIF-style download (tab-separated UTF-8, Darwin Core names): the columns are guessed,
+// the species become the categories, and the report names the rows that gave no record.
+TEST_F(CommandLineRunTest, OccurrenceTablesBecomeCategories) {
+  Write("occurrence.txt",
+        "gbifID\tscientificName\tdecimalLatitude\tdecimalLongitude\televation\n"
+        "1\tFagus crenata\t35.36\t138.73\t1200\n"
+        "2\tFagus crenata\t36.10\t139.20\t\n"
+        "3\tPinus pumila\t\t\t2500\n"
+        "4\tPinus pumila\t35.80\t137.60\t2700\n");
+  const ProgramRun run = Velna({"--export", Path("fig.png"), "--report", "--occurrences",
+                                Path("occurrence.txt"), Path("Velna.ini")});
+  ASSERT_EQ(run.Status, 0) << run.Stderr.toStdString();
+  const QStringList lines = OutputLines(run.Stdout);
+  ASSERT_GE(lines.size(), 2) << run.Stdout.toStdString();
+  EXPECT_EQ(lines[0],
+            Path("occurrence.txt") + QStringLiteral(": 3 件を描画, 1 件は描画されません"));
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("  4 行: "))) << lines[1].toStdString();
+
+  // A column named that the table does not have is a failure naming it.
+  const ProgramRun wrong = Velna({"--export", Path("fig2.png"), "--occurrences",
+                                  Path("occurrence.txt"), "--lat", "Breite", Path("Velna.ini")});
+  EXPECT_EQ(wrong.Status, 1);
+  EXPECT_TRUE(wrong.Stderr.contains(QStringLiteral("Breite"))) << wrong.Stderr.toStdString();
+  EXPECT_FALSE(QFile::exists(Path("fig2.png")));
 }
 
 TEST(CommandLineHelpTest, HelpIsPrintedInBothLanguages) {
