@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "data/record_store.h"
+#include "platform/progress.h"
 
 namespace velna {
 
@@ -32,7 +33,7 @@ inline void StoreRawLine(RecordStore::AppendBatch& batch, const char* begin, con
   StoreLine(batch, begin, end);
 }
 
-void ReadLines(QFile& file, RecordStore& store, const QString& fileName) {
+void ReadLines(QFile& file, RecordStore& store, const QString& fileName, Progress* progress) {
   RecordStore::AppendBatch batch(store);
   // The file size bounds what is stored; a file that grows meanwhile only regrows the buffer.
   const qint64 size = file.size();
@@ -41,10 +42,14 @@ void ReadLines(QFile& file, RecordStore& store, const QString& fileName) {
   constexpr qint64 kChunk = 1 << 20;
   QByteArray chunk(kChunk, Qt::Uninitialized);
   QByteArray carry;  // the start of a line that runs on into the next chunk
+  ProgressStep step(progress, ReadingDataStep(), size, 1);
+  qint64 read = 0;
   for (;;) {
+    step.Tick(read);
     const qint64 got = file.read(chunk.data(), kChunk);
     if (got < 0) ThrowCannotRead(fileName);
     if (got == 0) break;
+    read += got;
     const char* p = chunk.constData();
     const char* const end = p + got;
     while (p < end) {
@@ -67,16 +72,55 @@ void ReadLines(QFile& file, RecordStore& store, const QString& fileName) {
   if (!carry.isEmpty()) StoreRawLine(batch, carry.constData(), carry.constData() + carry.size());
 }
 
+// The lines into the store so that a cancel puts it back as it was: a replacing load reads
+// into lines of its own, which take the store's place at the end (while it reads, the old
+// lines are still there to go back to), an appending one drops what it appended. Without a
+// progress nothing can cancel, and a replacing load clears the store first, so the old and
+// the new lines are never held at once. A read error keeps the lines read so far, as always.
+void ReadInto(QFile& file, RecordStore& store, const QString& fileName, bool replace,
+              Progress* progress) {
+  if (!replace) {
+    const qsizetype before = store.Count();
+    try {
+      ReadLines(file, store, fileName, progress);
+    } catch (const WorkCancelled&) {
+      store.TruncateLines(before);
+      throw;
+    }
+    return;
+  }
+  if (!progress) {
+    store.Clear();
+    ReadLines(file, store, fileName, progress);
+    return;
+  }
+  RecordStore lines;
+  try {
+    ReadLines(file, lines, fileName, progress);
+  } catch (const WorkCancelled&) {
+    throw;
+  } catch (...) {
+    store.ReplaceLines(std::move(lines));
+    throw;
+  }
+  store.ReplaceLines(std::move(lines));
+}
+
 }  // namespace
 
+QString ReadingDataStep() {
+  return QStringLiteral("分布データを読み込んでいます");
+}
+
 void LoadDataFile(RecordStore& store, const QString& fileName, bool replace,
-                  const std::function<void(const QString&)>& setDataFileField) {
+                  const std::function<void(const QString&)>& setDataFileField, Progress* progress) {
   try {
     QFile file(fileName);
     // QFile opens a folder on some systems; it is no data file either way.
     if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly)) ThrowCannotRead(fileName);
-    if (replace) store.Clear();
-    ReadLines(file, store, fileName);
+    ReadInto(file, store, fileName, replace, progress);
+  } catch (const WorkCancelled&) {
+    throw;  // the store as it was, the field untouched
   } catch (...) {
     if (replace && setDataFileField) setDataFileField(fileName);
     throw;

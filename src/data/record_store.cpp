@@ -26,6 +26,21 @@ void RecordStore::Clear() {
   Changed();
 }
 
+void RecordStore::ReplaceLines(RecordStore&& lines) {
+  text_ = std::move(lines.text_);
+  starts_ = std::move(lines.starts_);
+  lines.text_.clear();
+  lines.starts_.clear();
+  Changed();
+}
+
+void RecordStore::TruncateLines(qsizetype count) {
+  if (count < 0 || count >= Count()) return;
+  text_.truncate(starts_[std::size_t(count)]);
+  starts_.resize(std::size_t(count));
+  Changed();
+}
+
 void RecordStore::Append(QByteArrayView line) {
   TakeBackEdits();
   AppendRaw(line);
@@ -33,9 +48,13 @@ void RecordStore::Append(QByteArrayView line) {
 }
 
 void RecordStore::AppendRaw(QByteArrayView line) {
-  starts_.push_back(text_.size());
-  text_.append(line);
-  text_.append('\n');
+  const qsizetype at = text_.size();
+  starts_.push_back(at);
+  // One growth of the buffer for the line and its LF (within the room a load reserves).
+  text_.resize(at + line.size() + 1);
+  char* out = text_.data() + at;
+  if (!line.isEmpty()) std::memcpy(out, line.data(), std::size_t(line.size()));
+  out[line.size()] = '\n';
 }
 
 void RecordStore::AssignText(QByteArrayView text) {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/progress.h"
+
 class QWidget;
 class QFileDialog;
 class QColorDialog;
@@ -48,6 +50,11 @@ class DialogHost {
   virtual bool ExecuteColor(ColorDialogState& state) = 0;
   // The one message box of a failed command.
   virtual void ShowError(const QString& message) = 0;
+  // The progress of a long command named title, starting now (null: none is shown).
+  virtual std::shared_ptr<Progress> StartProgress(const QString& title) {
+    (void)title;
+    return nullptr;
+  }
 };
 
 // The main window's shared dialogs: the host and the three persistent dialog states.
@@ -73,6 +80,8 @@ class QtDialogHost : public DialogHost {
   bool ExecuteSave(FileDialogState& state) override;
   bool ExecuteColor(ColorDialogState& state) override;
   void ShowError(const QString& message) override;
+  // A QtProgress: the dialog shows once the work has taken half a second.
+  std::shared_ptr<Progress> StartProgress(const QString& title) override;
 
  private:
   bool ExecuteFile(FileDialogState& state, bool save);
@@ -94,11 +103,20 @@ class ScriptedDialogHost : public DialogHost {
   std::vector<FileDialogState> SaveAsked;
   std::vector<ColorDialogState> ColorAsked;
   QStringList Errors;
+  // Progress: every title and step begun with its total, the number of reports; the step
+  // CancelAtStep is cancelled at its first report of CancelAtDone units or more.
+  QStringList ProgressTitles;
+  QStringList ProgressSteps;
+  std::vector<std::int64_t> ProgressTotals;
+  std::int64_t ProgressAdvances = 0;
+  QString CancelAtStep;
+  std::int64_t CancelAtDone = 0;
 
   bool ExecuteOpen(FileDialogState& state) override;
   bool ExecuteSave(FileDialogState& state) override;
   bool ExecuteColor(ColorDialogState& state) override;
   void ShowError(const QString& message) override;
+  std::shared_ptr<Progress> StartProgress(const QString& title) override;
 };
 
 }  // namespace velna
