@@ -8,7 +8,8 @@ namespace velna {
 
 void ReadGrdFile(RecordStore& store, PlotTarget target, bool append, const QString& chosenFile,
                  const std::function<void(const QString&)>& setDataFileField) {
-  if (!chosenFile.isEmpty()) LoadDataFile(store, chosenFile, !append, setDataFileField);
+  if (!chosenFile.isEmpty())
+    LoadDataFile(store, chosenFile, !append, setDataFileField, target.Views.WorkProgress.get());
   PlotOnMap(store, target.State, target.Categories, target.Views);
 }
 
@@ -26,7 +27,7 @@ void WMDropFiles(RecordStore& store, PlotTarget target, const QString& droppedPa
   const QString path = droppedPath.left(1023);
   target.State.DataFileName = path;
   BusyCursorScope busy;
-  LoadDataFile(store, path, false);
+  LoadDataFile(store, path, false, {}, target.Views.WorkProgress.get());
   PlotOnMap(store, target.State, target.Categories, target.Views);
 }
 

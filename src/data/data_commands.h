@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <functional>
 
-#include "state/map_state.h"
 #include "data/plotting.h"
+#include "state/map_state.h"
 
 namespace velna {
 
@@ -23,7 +23,9 @@ struct PlotTarget {
 // ReadGrdFile after the open dialog (initial folder: the folder of DataFileName; filter
 // index 3): append is true only for the menu item AddPlotItem, every other sender replaces.
 // A chosen file is loaded (LoadDataFile; a read error propagates and nothing is plotted);
-// then, chosen or cancelled, the whole store is plotted. The caller then repaints every view,
+// then, chosen or cancelled, the whole store is plotted. With a progress in the views, a
+// cancel of the reading leaves the store as it was and plots nothing; a cancel of the
+// plotting puts the series back (PlotOnMap). The caller then repaints every view,
 // as after every other command that plots.
 void ReadGrdFile(RecordStore& store, PlotTarget target, bool append, const QString& chosenFile,
                  const std::function<void(const QString&)>& setDataFileField);

@@ -100,10 +100,10 @@ void ReadInto(QFile& file, RecordStore& store, const QString& fileName, bool rep
   } catch (const WorkCancelled&) {
     throw;
   } catch (...) {
-    store.ReplaceLines(std::move(lines));
+    store.SwapLines(lines);
     throw;
   }
-  store.ReplaceLines(std::move(lines));
+  store.SwapLines(lines);
 }
 
 }  // namespace

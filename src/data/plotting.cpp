@@ -74,70 +74,52 @@ void ReserveSeries(const RecordStore& store, const CategoryTable& categories,
   }
 }
 
-// What a cancelled pass puts back: the category series' points (moved aside, not copied),
-// pointers and flags, the category count and the legend names.
-class SeriesKeeper {
- public:
-  SeriesKeeper(MapState& state, const CategoryTable& categories)
-      : state_(state), categories_(categories) {
-    categoryCount_ = state.CategoryCount;
-    legendNames_ = state.LegendNames;
-    for (std::size_t k = 1; k <= std::size_t(MaxCategories); ++k) {
-      const CategoryRow& row = categories[k];
-      PointSeries* series[3] = {row.H, row.W, row.S};
-      for (std::size_t v = 0; v < 3; ++v) {
-        if (!series[v]) continue;
-        Kept& kept = kept_[k][v];
-        kept.Active = series[v]->Active;
-        kept.Style = series[v]->Style;
-        kept.HorizSize = series[v]->HorizSize;
-        kept.VertSize = series[v]->VertSize;
-        kept.FillColor = series[v]->FillColor;
-        kept.RimColor = series[v]->RimColor;
-        kept.Points.SwapPoints(*series[v]);
-      }
-    }
-  }
-
-  void Restore() {
-    state_.CategoryCount = categoryCount_;
-    state_.LegendNames = legendNames_;
-    for (std::size_t k = 1; k <= std::size_t(MaxCategories); ++k) {
-      const CategoryRow& row = categories_[k];
-      PointSeries* series[3] = {row.H, row.W, row.S};
-      for (std::size_t v = 0; v < 3; ++v) {
-        if (!series[v]) continue;
-        Kept& kept = kept_[k][v];
-        series[v]->Clear();
-        series[v]->SwapPoints(kept.Points);
-        series[v]->Active = kept.Active;
-        series[v]->Style = kept.Style;
-        series[v]->HorizSize = kept.HorizSize;
-        series[v]->VertSize = kept.VertSize;
-        series[v]->FillColor = kept.FillColor;
-        series[v]->RimColor = kept.RimColor;
-      }
-    }
-  }
-
- private:
-  struct Kept {
-    PointSeries Points{QString()};
-    bool Active = false;
-    PointerStyle Style = PointerStyle::Rectangle;
-    int HorizSize = 0;
-    int VertSize = 0;
-    Colour FillColor = 0;
-    Colour RimColor = 0;
-  };
-  MapState& state_;
-  const CategoryTable& categories_;
-  int categoryCount_ = 0;
-  std::array<QByteArray, MaxCategories + 1> legendNames_;
-  std::array<std::array<Kept, 3>, MaxCategories + 1> kept_;
-};
-
 }  // namespace
+
+CategorySeriesKeeper::CategorySeriesKeeper(MapState& state, const CategoryTable& categories)
+    : state_(state), categories_(categories) {
+  categoryCount_ = state.CategoryCount;
+  legendNames_ = state.LegendNames;
+  for (std::size_t k = 1; k <= std::size_t(MaxCategories); ++k) {
+    const CategoryRow& row = categories[k];
+    PointSeries* series[3] = {row.H, row.W, row.S};
+    for (std::size_t v = 0; v < 3; ++v) {
+      if (!series[v]) continue;
+      Kept& kept = kept_[k][v];
+      kept.Points = std::make_unique<PointSeries>(QString());
+      kept.Active = series[v]->Active;
+      kept.Style = series[v]->Style;
+      kept.HorizSize = series[v]->HorizSize;
+      kept.VertSize = series[v]->VertSize;
+      kept.FillColor = series[v]->FillColor;
+      kept.RimColor = series[v]->RimColor;
+      kept.Points->SwapPoints(*series[v]);
+    }
+  }
+}
+
+CategorySeriesKeeper::~CategorySeriesKeeper() = default;
+
+void CategorySeriesKeeper::Restore() {
+  state_.CategoryCount = categoryCount_;
+  state_.LegendNames = legendNames_;
+  for (std::size_t k = 1; k <= std::size_t(MaxCategories); ++k) {
+    const CategoryRow& row = categories_[k];
+    PointSeries* series[3] = {row.H, row.W, row.S};
+    for (std::size_t v = 0; v < 3; ++v) {
+      Kept& kept = kept_[k][v];
+      if (!series[v] || !kept.Points) continue;
+      series[v]->Clear();
+      series[v]->SwapPoints(*kept.Points);
+      series[v]->Active = kept.Active;
+      series[v]->Style = kept.Style;
+      series[v]->HorizSize = kept.HorizSize;
+      series[v]->VertSize = kept.VertSize;
+      series[v]->FillColor = kept.FillColor;
+      series[v]->RimColor = kept.RimColor;
+    }
+  }
+}
 
 QString PlottingStep() {
   return QStringLiteral("分布データを描画しています");
@@ -186,7 +168,7 @@ void PlotOnMap(RecordStore& store, MapState& state, const CategoryTable& categor
   // Edits still in the editor belong to the records being plotted.
   store.TakeBackEdits();
   Progress* progress = views.WorkProgress.get();
-  std::optional<SeriesKeeper> keeper;
+  std::optional<CategorySeriesKeeper> keeper;
   if (progress) keeper.emplace(state, categories);
   try {
     PlotRecords(store, state, categories, views, progress);

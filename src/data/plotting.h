@@ -1,9 +1,11 @@
 // Plotting the records of the store into the category series of the three views.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 
+#include "chart/series.h"
 #include "data/record_report.h"
 #include "state/map_state.h"
 
@@ -57,5 +59,34 @@ void ClearDotMaps(MapState& state, const CategoryTable& categories);
 
 // The step's text in the progress dialog.
 QString PlottingStep();
+
+// What a cancelled pass (or build) puts back: the category series' points (moved aside on
+// construction, not copied, so the series are empty afterwards), their pointers and active
+// flags, CategoryCount and LegendNames. Restore puts them back; without it the kept points
+// go with the keeper.
+class CategorySeriesKeeper {
+ public:
+  CategorySeriesKeeper(MapState& state, const CategoryTable& categories);
+  ~CategorySeriesKeeper();
+  CategorySeriesKeeper(const CategorySeriesKeeper&) = delete;
+  CategorySeriesKeeper& operator=(const CategorySeriesKeeper&) = delete;
+  void Restore();
+
+ private:
+  struct Kept {
+    std::unique_ptr<PointSeries> Points;
+    bool Active = false;
+    PointerStyle Style = PointerStyle::Rectangle;
+    int HorizSize = 0;
+    int VertSize = 0;
+    Colour FillColor = 0;
+    Colour RimColor = 0;
+  };
+  MapState& state_;
+  const CategoryTable& categories_;
+  int categoryCount_ = 0;
+  std::array<QByteArray, MaxCategories + 1> legendNames_;
+  std::array<std::array<Kept, 3>, MaxCategories + 1> kept_;
+};
 
 }  // namespace velna

@@ -26,12 +26,11 @@ void RecordStore::Clear() {
   Changed();
 }
 
-void RecordStore::ReplaceLines(RecordStore&& lines) {
-  text_ = std::move(lines.text_);
-  starts_ = std::move(lines.starts_);
-  lines.text_.clear();
-  lines.starts_.clear();
+void RecordStore::SwapLines(RecordStore& other) {
+  text_.swap(other.text_);
+  starts_.swap(other.starts_);
   Changed();
+  other.Changed();
 }
 
 void RecordStore::TruncateLines(qsizetype count) {

@@ -81,9 +81,9 @@ class RecordStore {
   // by the editor to take its edits back; the editor is not told.
   void AssignText(QByteArrayView text);
 
-  // Every line replaced by those of lines (taken over, not copied; lines is left empty).
-  // Edits not taken back are discarded, as by Clear().
-  void ReplaceLines(RecordStore&& lines);
+  // Exchanges the lines with other's (no copy); both are told of the change. Edits not
+  // taken back are discarded, as by Clear().
+  void SwapLines(RecordStore& other);
   // Drops every line from index count on (a cancelled append puts the store back so).
   void TruncateLines(qsizetype count);
 

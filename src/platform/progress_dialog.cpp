@@ -36,8 +36,10 @@ bool QtProgress::Advance(std::int64_t done) {
   if (!dialog_) {
     if (sinceStart_.elapsed() < kShowAfterMs) return true;
     Show();
-  }
-  if (sinceEvents_.elapsed() >= kEventsEveryMs) {
+    Update(done);
+    QCoreApplication::processEvents();
+    sinceEvents_.start();
+  } else if (sinceEvents_.elapsed() >= kEventsEveryMs) {
     Update(done);
     QCoreApplication::processEvents();
     sinceEvents_.start();
@@ -49,13 +51,11 @@ void QtProgress::Show() {
   dialog_ = std::make_unique<QProgressDialog>(step_, QStringLiteral("キャンセル"), 0,
                                               total_ > 0 ? kBarSteps : 0, owner_);
   dialog_->setWindowTitle(title_);
-  dialog_->setWindowModality(Qt::WindowModal);
+  dialog_->setWindowModality(Qt::ApplicationModal);
   dialog_->setAutoClose(false);
   dialog_->setAutoReset(false);
   dialog_->setMinimumDuration(0);
   dialog_->show();
-  QCoreApplication::processEvents();
-  sinceEvents_.start();
 }
 
 void QtProgress::Update(std::int64_t done) {

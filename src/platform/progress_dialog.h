@@ -1,9 +1,10 @@
-// The progress of long work as the user sees it: a window-modal dialog with the step, a bar
-// and a cancel button, shown once the work has taken half a second. The work runs on the
+// The progress of long work as the user sees it: a modal dialog with the step, a bar and a
+// cancel button, shown once the work has taken half a second. The work runs on the
 // user-interface thread; while the dialog is up, events are handled between slices of it, so
-// the window repaints and the button answers, and the dialog's modality keeps every other
-// command of the window out until the work ends. Before the dialog shows, no input is handled
-// at all (the half second is too short to miss).
+// the windows repaint and the button answers. The dialog is modal to the whole program, not
+// only to the main window: the data editor and the legend editor are windows of their own,
+// and none of their commands may run while the store or the series are half filled. Before
+// the dialog shows, no events are handled at all.
 #pragma once
 
 #include <QElapsedTimer>

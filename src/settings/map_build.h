@@ -13,12 +13,14 @@
 
 #include <QSize>
 #include <functional>
+#include <memory>
 
 #include "state/map_state.h"
 
 namespace velna {
 
 class MapViews;
+class Progress;
 class RecordStore;
 struct RecordReport;
 class SettingBoard;
@@ -39,6 +41,9 @@ struct MapBuildParts {
   std::function<void()> RedrawLegend;
   // Called with the plotting pass's record report (may be empty).
   std::function<void(const RecordReport&)> Reported = nullptr;
+  // Hears how far the reading and plotting of the records got, and may cancel them (null:
+  // nothing to cancel).
+  std::shared_ptr<Progress> WorkProgress = nullptr;
 };
 
 // Takes the board into the map state (GetDataFromScr; a field that cannot be read stops the
@@ -49,6 +54,11 @@ struct MapBuildParts {
 // the board's views and boundaries, the category series emptied, and, when the data file of
 // the state exists, the store replaced by it and plotted, all under the busy cursor. Every step may
 // throw; the steps before the failure keep their results.
+//
+// A cancel (WorkCancelled, while the records are read or plotted) puts back the store and the
+// category series with CategoryCount and LegendNames as they were before the build; the map
+// state, the layout, the grid-square lines and the map lines keep what the build gave them,
+// so the old records show in the new map.
 void BuildMap(const MapBuildParts& parts);
 
 }  // namespace velna

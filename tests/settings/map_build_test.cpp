@@ -20,6 +20,8 @@
 
 #include "chart/chart.h"
 #include "chart/series.h"
+#include "data/data_file.h"
+#include "data/plotting.h"
 #include "data/record_store.h"
 #include "map_build_fixture.h"
 #include "platform/cp932.h"
@@ -345,6 +347,66 @@ TEST_F(MapBuildTest, SecondBuildWithAnUnchangedBoardGivesTheSameViews) {
   EXPECT_EQ(Counts(), first);
   EXPECT_EQ(store->Count(), kDataLines);  // replaced, not appended
   EXPECT_EQ(state.CategoryCount, 2);
+}
+
+// A build cancelled while it reads or plots the records: the store and the category series
+// (with the category count and the legend names) are those of the build before; the new
+// layout and base map stay, and no message is shown.
+TEST_F(MapBuildTest, CancelledBuildKeepsTheRecordsOfTheBuildBefore) {
+  PointBoard();
+  Build();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  const ViewCounts first = Counts();
+  const auto lines = StoreLines();
+  const auto names = state.LegendNames;
+  ASSERT_EQ(state.CategoryCount, 2);
+
+  QByteArray big = "Large ones\r\n";
+  for (int i = 0; i < 200000; ++i) big += QByteArray::number(53394500 + i % 90) + "\r\n";
+  const QString bigPath = WriteFile("big.grd", big);
+  for (const QString& step : {ReadingDataStep(), PlottingStep()}) {
+    SCOPED_TRACE(step.toStdString());
+    PointBoard(mapPath, bigPath);
+    board->Prefecture->setChecked(true);  // the new base map shows the boundaries too
+    host.CancelAtStep = step;
+    host.CancelAtDone = step == PlottingStep() ? 100000 : 1 << 20;
+    const bool built = RunGuarded(host, [this] {
+      BuildMap(MapBuildParts{*board,
+                             *views,
+                             *store,
+                             categories,
+                             kClient,
+                             [this] { board->hide(); },
+                             {},
+                             nullptr,
+                             host.StartProgress(QStringLiteral("build"))});
+    });
+    EXPECT_FALSE(built);
+    EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+    EXPECT_EQ(host.ProgressSteps.back(), step);
+    EXPECT_EQ(StoreLines(), lines);
+    ViewCounts now = Counts();
+    EXPECT_EQ(now.H0, std::size_t(kCoastAndBoundaryEntries));
+    now.H0 = first.H0;
+    EXPECT_EQ(now, first);
+    EXPECT_EQ(state.CategoryCount, 2);
+    EXPECT_EQ(state.LegendNames, names);
+    board->Prefecture->setChecked(false);
+  }
+  // Not cancelled, the same build reads the large file.
+  host.CancelAtStep.clear();
+  PointBoard(mapPath, bigPath);
+  BuildMap(MapBuildParts{*board,
+                         *views,
+                         *store,
+                         categories,
+                         kClient,
+                         {},
+                         {},
+                         nullptr,
+                         host.StartProgress(QStringLiteral("build"))});
+  EXPECT_EQ(store->Count(), 200001);
+  EXPECT_EQ(state.CategoryCount, 1);
 }
 
 }  // namespace
