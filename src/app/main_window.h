@@ -71,6 +71,7 @@ class TForm1 : public QMainWindow {
   QAction* AddPlotItem = nullptr;
   QAction* SavePlotItem = nullptr;
   QAction* SaveToEMFItem = nullptr;
+  QAction* SaveFigureItem = nullptr;  // PDF, SVG or PNG of the figure
   QAction* MenuQuit = nullptr;
   QAction* CopyEMFItem = nullptr;
   QAction* ClearPlotItem = nullptr;
@@ -104,6 +105,7 @@ class TForm1 : public QMainWindow {
   static constexpr int PanelCount = 14;
   QStatusBar* StatusBar1 = nullptr;
   std::array<QLabel*, PanelCount> StatusPanels{};
+  QWidget* StatusPanelRow = nullptr;  // the panels' strip
   void SetPanelText(int index, const QString& text);
   QString PanelText(int index) const;
 
@@ -199,6 +201,8 @@ class TForm1 : public QMainWindow {
  private:
   void BuildMenus();
   void BuildStatusBar();
+  // The panels at their widths for a strip width pixels wide (see BuildStatusBar).
+  void LayOutStatusPanels(int width);
   void BuildSheet();
   void ConnectHandlers();
   void ConnectDataCommands();

@@ -1,6 +1,7 @@
 // Plotting the records of the store into the category series of the three views.
 #pragma once
 
+#include <QByteArrayView>
 #include <array>
 #include <functional>
 #include <memory>
@@ -44,6 +45,14 @@ struct PlotViews {
 // for that, so a pass that can be cancelled holds the old and the new points at once.
 void PlotOnMap(RecordStore& store, MapState& state, const CategoryTable& categories,
                const PlotViews& views);
+
+// Whether a line of the store opens a category: more than 5 bytes, and a first byte that is
+// neither a blank nor a digit.
+bool IsCategoryHeader(QByteArrayView line);
+
+// The index of the line that opens category k (1..6) when the store is plotted: the k-th
+// header line; -1 when the store has fewer. Does not take the editor's edits back.
+qsizetype CategoryHeaderLine(const RecordStore& store, int k);
 
 // One point of category k (1..6) in the horizontal map, with the category's mark.
 void PlottingH(const MapState& state, const CategoryTable& categories, int k, float lon, float lat);

@@ -41,6 +41,15 @@ struct ColorDialogState {
   QColor Color = Qt::black;
 };
 
+// A choice of one item from a short list (the resolution of a bitmap figure); Index is the
+// 0-based item selected when the dialog opens and, after a confirmed dialog, the one chosen.
+struct ChoiceDialogState {
+  QString Title;
+  QString Label;
+  QStringList Items;
+  int Index = 0;
+};
+
 class DialogHost {
  public:
   virtual ~DialogHost() = default;
@@ -48,8 +57,15 @@ class DialogHost {
   virtual bool ExecuteOpen(FileDialogState& state) = 0;
   virtual bool ExecuteSave(FileDialogState& state) = 0;
   virtual bool ExecuteColor(ColorDialogState& state) = 0;
+  // A host that shows no dialogs (the command line, benchmarks) answers every choice with a
+  // cancel.
+  virtual bool ExecuteChoice(ChoiceDialogState& /*state*/) { return false; }
   // The one message box of a failed command.
   virtual void ShowError(const QString& message) = 0;
+  // A question with a button per choice; the index of the choice taken, or -1 when the
+  // question was closed without one (the caller then takes the choice that loses nothing).
+  // A host that cannot ask anyone (the command line) answers -1.
+  virtual int AskQuestion(const QString& message, const QStringList& choices);
   // The progress of a long command named title, starting now (null: none is shown).
   virtual std::shared_ptr<Progress> StartProgress(const QString& title) {
     (void)title;
@@ -72,20 +88,24 @@ std::vector<FileFilter> SaveDialogFilters();
 // Real dialogs, children of owner (the main window), created on first use and kept.
 class QtDialogHost : public DialogHost {
  public:
-  explicit QtDialogHost(QWidget* owner);
+  // messageTitle: the title of the message boxes (the application's title).
+  QtDialogHost(QWidget* owner, QString messageTitle);
   ~QtDialogHost() override;
   void SetOwner(QWidget* owner) { owner_ = owner; }
 
   bool ExecuteOpen(FileDialogState& state) override;
   bool ExecuteSave(FileDialogState& state) override;
   bool ExecuteColor(ColorDialogState& state) override;
+  bool ExecuteChoice(ChoiceDialogState& state) override;
   void ShowError(const QString& message) override;
+  int AskQuestion(const QString& message, const QStringList& choices) override;
   // A QtProgress: the dialog shows once the work has taken half a second.
   std::shared_ptr<Progress> StartProgress(const QString& title) override;
 
  private:
   bool ExecuteFile(FileDialogState& state, bool save);
   QWidget* owner_;
+  QString messageTitle_;
   QFileDialog* openDialog_ = nullptr;
   QFileDialog* saveDialog_ = nullptr;
   QColorDialog* colorDialog_ = nullptr;
@@ -98,11 +118,21 @@ class ScriptedDialogHost : public DialogHost {
   std::deque<std::optional<QString>> OpenAnswers;
   std::deque<std::optional<QString>> SaveAnswers;
   std::deque<std::optional<QColor>> ColorAnswers;
+  std::deque<std::optional<int>> ChoiceAnswers;  // the 0-based item chosen
+  // When not empty, a confirmed save dialog also takes its filter (1-based) from here.
+  std::deque<int> SaveFilterAnswers;
+  std::deque<int> QuestionAnswers;  // the button taken in AskQuestion (-1: closed)
 
   std::vector<FileDialogState> OpenAsked;
   std::vector<FileDialogState> SaveAsked;
   std::vector<ColorDialogState> ColorAsked;
+  std::vector<ChoiceDialogState> ChoiceAsked;
   QStringList Errors;
+  struct Question {
+    QString Message;
+    QStringList Choices;
+  };
+  std::vector<Question> QuestionsAsked;
   // Progress: every title and step begun with its total, the number of reports; the step
   // CancelAtStep is cancelled at its first report of CancelAtDone units or more.
   QStringList ProgressTitles;
@@ -115,7 +145,9 @@ class ScriptedDialogHost : public DialogHost {
   bool ExecuteOpen(FileDialogState& state) override;
   bool ExecuteSave(FileDialogState& state) override;
   bool ExecuteColor(ColorDialogState& state) override;
+  bool ExecuteChoice(ChoiceDialogState& state) override;
   void ShowError(const QString& message) override;
+  int AskQuestion(const QString& message, const QStringList& choices) override;
   std::shared_ptr<Progress> StartProgress(const QString& title) override;
 };
 

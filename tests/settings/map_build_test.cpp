@@ -379,6 +379,7 @@ TEST_F(MapBuildTest, CancelledBuildKeepsTheRecordsOfTheBuildBefore) {
                              [this] { board->hide(); },
                              {},
                              nullptr,
+                             {},
                              host.StartProgress(QStringLiteral("build"))});
     });
     EXPECT_FALSE(built);
@@ -404,6 +405,7 @@ TEST_F(MapBuildTest, CancelledBuildKeepsTheRecordsOfTheBuildBefore) {
                          {},
                          {},
                          nullptr,
+                         {},
                          host.StartProgress(QStringLiteral("build"))});
   EXPECT_EQ(store->Count(), 200001);
   EXPECT_EQ(state.CategoryCount, 1);
