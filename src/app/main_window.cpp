@@ -156,6 +156,8 @@ void TForm1::BuildMenus() {
   FileMenu->addSeparator();
   item(FileMenu, ReLoadGrd, "ReLoadGrd", QStringLiteral("分布データを新規読込"));
   item(FileMenu, AddPlotItem, "AddPlotItem", QStringLiteral("分布データを追加読込"));
+  item(FileMenu, ReadOccurrenceItem, "ReadOccurrenceItem",
+       QStringLiteral("出現記録の表を読み込む (CSV・TSV)..."));
   item(FileMenu, SavePlotItem, "SavePlotItem", QStringLiteral("分布データを保存"));
   FileMenu->addSeparator();
   item(FileMenu, SaveToEMFItem, "SaveToEMFItem", QStringLiteral("図をEMF形式で保存"));
@@ -336,7 +338,10 @@ void TForm1::LayOutStatusPanels(int width) {
 }
 
 void TForm1::SetPanelText(int index, const QString& text) {
-  if (index >= 0 && index < PanelCount) StatusPanels[index]->setText(text);
+  if (index < 0 || index >= PanelCount) return;
+  // A read-out or a board value brings the panels back from under the record count.
+  StatusBar1->clearMessage();
+  StatusPanels[index]->setText(text);
 }
 
 QString TForm1::PanelText(int index) const {
@@ -469,13 +474,14 @@ PlotTarget TForm1::CurrentPlotTarget() {
 
 void TForm1::ShowRecordReport(const RecordReport& report) {
   LastReport = report;
-  // The last panel, otherwise unused, says how many records are missing from the map; it
-  // grows to its text, and the data editor lists the lines.
-  QLabel* panel = StatusPanels[PanelCount - 1];
-  panel->setText(ReportSummary(report));
-  panel->setToolTip(panel->text());
-  panel->resize(std::max(kPanels[PanelCount - 1].Width, panel->sizeHint().width()),
-                panel->height());
+  // The panels of the 800-pixel window leave no room for the count, so it stands over them
+  // as the status bar's message until the next read-out or pass; the data editor lists the
+  // lines.
+  const QString summary = ReportSummary(report);
+  if (summary.isEmpty())
+    StatusBar1->clearMessage();
+  else
+    StatusBar1->showMessage(summary);
 }
 
 void TForm1::RepaintViews() {
@@ -507,6 +513,21 @@ void TForm1::ReadGrdFile(QObject* sender) {
 void TForm1::SavePlotItemClick() {
   SaveDialog1.DefaultExt = QStringLiteral("grd");
   if (Dialogs.Host.ExecuteSave(SaveDialog1)) Store->SaveToFile(SaveDialog1.FileName);
+}
+
+void TForm1::ReadOccurrenceItemClick() {
+  OccurrenceDialog1.Filter = {
+      {QStringLiteral("出現記録の表 (*.csv,*.tsv,*.txt)"), QStringLiteral("*.csv *.tsv *.txt")},
+      {QStringLiteral("すべてのﾌｧｲﾙ (*.*)"), QStringLiteral("*.*")}};
+  if (OccurrenceDialog1.InitialDir.isEmpty())
+    OccurrenceDialog1.InitialDir = ExtractFileDir(State.DataFileName);
+  const QString chosen =
+      Dialogs.Host.ExecuteOpen(OccurrenceDialog1) ? OccurrenceDialog1.FileName : QString();
+  OccurrenceImportResult result =
+      velna::ReadOccurrenceTable(*Store, CurrentPlotTarget(), Dialogs.Host, chosen, this);
+  if (result.Imported)
+    LastOccurrenceImport = std::make_shared<const OccurrenceImportResult>(std::move(result));
+  RepaintViews();
 }
 
 void TForm1::ClearPlotItemClick() {
@@ -641,6 +662,7 @@ void TForm1::ConnectDataCommands() {
   on(ReLoadGrd, [this] { ReadGrdFile(ReLoadGrd); });
   on(AddPlotItem, [this] { ReadGrdFile(AddPlotItem); });
   on(SavePlotItem, [this] { SavePlotItemClick(); });
+  on(ReadOccurrenceItem, [this] { ReadOccurrenceItemClick(); });
   on(ClearPlotItem, [this] { ClearPlotItemClick(); });
   on(EdDataItem, [this] { EditDataItemClick(); });
   on(EditMarkItem, [this] { EditMarkItemClick(); });

@@ -29,6 +29,7 @@ class FigureExport;
 class MapViews;
 class MrkEdPanel;
 class RecordStore;
+struct OccurrenceImportResult;
 class SettingBoard;
 class TAboutBox;
 class TForm2;
@@ -50,10 +51,13 @@ class TForm1 : public QMainWindow {
   CategoryTable Categories;
   // What the last plotting pass did not plot, and why.
   RecordReport LastReport;
+  // The rows of the last occurrence table read that give no record (null: none read yet).
+  std::shared_ptr<const OccurrenceImportResult> LastOccurrenceImport;
 
   // The shared dialogs and their states, which persist between commands.
   FileDialogState OpenDialog1;
   FileDialogState SaveDialog1;
+  FileDialogState OccurrenceDialog1;  // the open dialog of occurrence tables
   ColorDialogState ColorDialog1;
   SharedDialogs Dialogs;
 
@@ -69,6 +73,7 @@ class TForm1 : public QMainWindow {
   QAction* SaveIniFileItem = nullptr;
   QAction* ReLoadGrd = nullptr;
   QAction* AddPlotItem = nullptr;
+  QAction* ReadOccurrenceItem = nullptr;  // "出現記録の表を読み込む (CSV・TSV)..."
   QAction* SavePlotItem = nullptr;
   QAction* SaveToEMFItem = nullptr;
   QAction* SaveFigureItem = nullptr;  // PDF, SVG or PNG of the figure
@@ -140,6 +145,7 @@ class TForm1 : public QMainWindow {
   // Data files and the data editor.
   void ReadGrdFile(QObject* sender);  // appends only for AddPlotItem
   void SavePlotItemClick();
+  void ReadOccurrenceItemClick();  // an occurrence table, through its confirmation dialog
   void ClearPlotItemClick();
   void EditDataItemClick();
   void EditMarkItemClick();  // opens the legend editor

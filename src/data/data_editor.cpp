@@ -19,6 +19,7 @@
 
 #include "platform/cp932.h"
 #include "platform/guard.h"
+#include "platform/text_encoding.h"
 
 namespace velna {
 
@@ -191,19 +192,19 @@ void TForm2::EditDataItemClick() {
 
 void TForm2::RefreshText() {
   const QByteArrayView bytes = store_.Text();
-  bool ok = true;
-  QString text = Cp932Decode(bytes, &ok);
-  // Lines that do not come back as the same bytes (not valid CP932, or a character with two
-  // codes) must keep their bytes while they stay as shown.
+  // Bytes that are not valid CP932 are shown as characters of their own and become those
+  // bytes again (Cp932DecodeKeepingBytes), so such a line can be edited and saved.
+  QString text = Cp932DecodeKeepingBytes(bytes);
+  // Lines that do not come back as the same bytes (a character with two codes) must keep
+  // their bytes while they stay as shown.
   std::vector<qsizetype> kept;
-  if (!ok || Cp932Encode(text) != bytes) {
+  if (Cp932EncodeKeepingBytes(text) != bytes) {
     // Line by line, so a broken character never swallows a line break.
     text.clear();
     for (qsizetype i = 0; i < store_.Count(); ++i) {
       const QByteArrayView line = store_.Line(i);
-      bool lineOk = true;
-      const QString shown = Cp932Decode(line, &lineOk);
-      if (!lineOk || Cp932Encode(shown) != line) kept.push_back(i);
+      const QString shown = Cp932DecodeKeepingBytes(line);
+      if (Cp932EncodeKeepingBytes(shown) != line) kept.push_back(i);
       text += shown;
       text += QLatin1Char('\n');
     }
@@ -266,9 +267,9 @@ QByteArray TForm2::EncodeBlocks() {
       text.replace(QChar::Nbsp, QLatin1Char(' '));
       text.replace(kShownCarriageReturn, QLatin1Char('\r'));
       text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-      bool ok = true;
-      out += Cp932Encode(text, &ok);
-      if (!ok) ReportUnrepresentable(block.blockNumber());
+      qsizetype bad = -1;
+      out += Cp932EncodeKeepingBytes(text, &bad);
+      if (bad >= 0) ReportUnrepresentable(block.blockNumber());
     }
     if (block.next().isValid()) out += '\n';
   }
@@ -286,7 +287,9 @@ void TForm2::TakeBackEdits(RecordStore& store) {
   if (ok) {
     QString text = document->toPlainText();
     text.replace(kShownCarriageReturn, QLatin1Char('\r'));
-    bytes = Cp932Encode(text, &ok);
+    qsizetype bad = -1;
+    bytes = Cp932EncodeKeepingBytes(text, &bad);
+    ok = bad < 0;
   }
   if (!ok) bytes = EncodeBlocks();
   store.AssignText(bytes);

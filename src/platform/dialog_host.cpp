@@ -187,6 +187,20 @@ bool ScriptedDialogHost::ExecuteColor(ColorDialogState& state) {
   return true;
 }
 
+bool QtDialogHost::ExecuteModal(QDialog& dialog) {
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool ScriptedDialogHost::ExecuteModal(QDialog& dialog) {
+  ++ModalAsked;
+  dialog.setResult(QDialog::Rejected);
+  if (ModalScripts.empty()) return false;
+  const std::function<void(QDialog&)> script = std::move(ModalScripts.front());
+  ModalScripts.pop_front();
+  script(dialog);
+  return dialog.result() == QDialog::Accepted;
+}
+
 void ScriptedDialogHost::ShowError(const QString& message) {
   Errors << message;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/progress.h"
 
 class QWidget;
+class QDialog;
 class QFileDialog;
 class QColorDialog;
 
@@ -57,6 +59,10 @@ class DialogHost {
   virtual bool ExecuteOpen(FileDialogState& state) = 0;
   virtual bool ExecuteSave(FileDialogState& state) = 0;
   virtual bool ExecuteColor(ColorDialogState& state) = 0;
+  // A dialog of the program's own (such as the occurrence-table confirmation), run modally;
+  // true when it was accepted. The scripted host hands it to a script instead; a host that
+  // shows no dialogs cancels it.
+  virtual bool ExecuteModal(QDialog& /*dialog*/) { return false; }
   // A host that shows no dialogs (the command line, benchmarks) answers every choice with a
   // cancel.
   virtual bool ExecuteChoice(ChoiceDialogState& /*state*/) { return false; }
@@ -96,6 +102,7 @@ class QtDialogHost : public DialogHost {
   bool ExecuteOpen(FileDialogState& state) override;
   bool ExecuteSave(FileDialogState& state) override;
   bool ExecuteColor(ColorDialogState& state) override;
+  bool ExecuteModal(QDialog& dialog) override;
   bool ExecuteChoice(ChoiceDialogState& state) override;
   void ShowError(const QString& message) override;
   int AskQuestion(const QString& message, const QStringList& choices) override;
@@ -118,6 +125,10 @@ class ScriptedDialogHost : public DialogHost {
   std::deque<std::optional<QString>> OpenAnswers;
   std::deque<std::optional<QString>> SaveAnswers;
   std::deque<std::optional<QColor>> ColorAnswers;
+  // Each modal dialog goes to the next script, which works its controls and accepts or
+  // rejects it (no script: rejected); the dialog counts as accepted when its result says so.
+  std::deque<std::function<void(QDialog&)>> ModalScripts;
+  int ModalAsked = 0;
   std::deque<std::optional<int>> ChoiceAnswers;  // the 0-based item chosen
   // When not empty, a confirmed save dialog also takes its filter (1-based) from here.
   std::deque<int> SaveFilterAnswers;
@@ -145,6 +156,7 @@ class ScriptedDialogHost : public DialogHost {
   bool ExecuteOpen(FileDialogState& state) override;
   bool ExecuteSave(FileDialogState& state) override;
   bool ExecuteColor(ColorDialogState& state) override;
+  bool ExecuteModal(QDialog& dialog) override;
   bool ExecuteChoice(ChoiceDialogState& state) override;
   void ShowError(const QString& message) override;
   int AskQuestion(const QString& message, const QStringList& choices) override;

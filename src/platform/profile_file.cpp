@@ -2,7 +2,6 @@
 
 #include "platform/atomic_file.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <stdexcept>
@@ -174,11 +173,7 @@ ProfileFile::ProfileFile(QString path) : path_(std::move(path)) {
       throw std::runtime_error(CannotReadMessage(path_).toStdString());
     const qsizetype tooLong = FirstLineLongerThan(text, kMaxLineBytes);
     if (tooLong > 0) {
-      throw std::runtime_error(QStringLiteral("%1 の %2 行目が長すぎます (%3 MB を超えています)")
-                                   .arg(QDir::toNativeSeparators(path_))
-                                   .arg(tooLong)
-                                   .arg(kMaxLineBytes >> 20)
-                                   .toStdString());
+      throw std::runtime_error(LineTooLongMessage(path_, tooLong).toStdString());
     }
   } catch (const std::runtime_error& e) {
     text.clear();

@@ -32,6 +32,8 @@
 #include "app/main_window.h"
 #include "app/version.h"
 #include "chart/series.h"
+#include "data/data_commands.h"
+#include "data/record_store.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
 #include "platform/profile_file.h"
@@ -342,8 +344,9 @@ TEST_F(MainWindowTest, MenusCarryTheirItemsInOrder) {
   const QStringList items[] = {
       {"OpenIniFileItem 設定ファイルを読込", "SaveIniFileItem 設定ファイルを保存", "-",
        "ReLoadGrd 分布データを新規読込", "AddPlotItem 分布データを追加読込",
-       "SavePlotItem 分布データを保存", "-", "SaveToEMFItem 図をEMF形式で保存",
-       "SaveFigureItem 図をPDF・SVG・PNG形式で保存", "-", "MenuQuit 終  了"},
+       "ReadOccurrenceItem 出現記録の表を読み込む (CSV・TSV)...", "SavePlotItem 分布データを保存",
+       "-", "SaveToEMFItem 図をEMF形式で保存", "SaveFigureItem 図をPDF・SVG・PNG形式で保存", "-",
+       "MenuQuit 終  了"},
       {"CopyEMFItem 図をクリップボードへ", "-", "ClearPlotItem 分布データをクリア",
        "EdDataItem 分布データを編集", "-", "EditMarkItem 分布図の凡例を編集", "-",
        "ReSetItem 描画設定の表示・編集"},
@@ -481,6 +484,38 @@ TEST_F(MainWindowTest, DroppedFileReachesTheHandlerWhole) {
   form.DropFiles(mime);
   EXPECT_EQ(got, QStringList({first}));
   EXPECT_TRUE(form.acceptDrops());
+}
+
+// The occurrence-table item: its own open dialog, the confirmation, the records plotted with
+// the legend named after the species; the rows not plotted kept for the record report.
+TEST_F(MainWindowTest, OccurrenceTableFromTheFileMenu) {
+  TForm1 form({}, &host);
+  const QString table = WriteFile(dir.filePath("occurrence.txt"),
+                                  "species\tdecimalLatitude\tdecimalLongitude\n"
+                                  "Fagus crenata\t35.5\t139.5\n"
+                                  "Fagus crenata\t\t\n");
+  host.OpenAnswers.push_back(table);
+  host.ModalScripts.push_back([](QDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("出現記録の表を読み込む"));
+    dialog.accept();
+  });
+  form.ReadOccurrenceItem->trigger();
+  EXPECT_TRUE(host.Errors.isEmpty()) << host.Errors.join('\n').toStdString();
+  ASSERT_EQ(host.OpenAsked.size(), 1u);
+  EXPECT_EQ(host.OpenAsked[0].Filter.front().Pattern, QStringLiteral("*.csv *.tsv *.txt"));
+  ASSERT_EQ(form.Store->Count(), 2);
+  EXPECT_EQ(form.Store->Line(0), QByteArrayView("Fagus crenata"));
+  EXPECT_EQ(form.State.LegendNames[1], "Fagus crenata");
+  ASSERT_TRUE(form.LastOccurrenceImport);
+  ASSERT_EQ(form.LastOccurrenceImport->Skipped.size(), 1u);
+  EXPECT_EQ(form.LastOccurrenceImport->Skipped[0].Row, 3);
+
+  // A file that is no table: one message box, the records as they were.
+  host.OpenAnswers.push_back(WriteFile(dir.filePath("notes.txt"), "just some notes\n"));
+  form.ReadOccurrenceItem->trigger();
+  ASSERT_EQ(host.Errors.size(), 1);
+  EXPECT_TRUE(host.Errors[0].contains(QStringLiteral("は表ではありません")));
+  EXPECT_EQ(form.Store->Count(), 2);
 }
 
 TEST(FontsTest, WindowsFacesMapToTheInstalledJapaneseFonts) {

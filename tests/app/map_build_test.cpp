@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QToolButton>
@@ -463,8 +464,7 @@ TEST_F(MapBuildTest, StatusBarCountsTheRecordsThatDidNotPlot) {
   PointBoard(form);
   form.Board->NewMapBtn->click();
   ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
-  const QString last = form.PanelText(TForm1::PanelCount - 1);
-  EXPECT_TRUE(last.isEmpty()) << last.toStdString();
+  EXPECT_TRUE(form.StatusBar1->currentMessage().isEmpty());
 
   const QString bad =
       WriteFile("bad.grd", Bytes(u"悪い記録\r\n35.9,東経,300\r\n35.9,139.9,300\r\n"));
@@ -472,15 +472,14 @@ TEST_F(MapBuildTest, StatusBarCountsTheRecordsThatDidNotPlot) {
   form.AddPlotItem->trigger();
   ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
   const qsizetype plotted = form.LastReport.PlottedCount();
-  EXPECT_EQ(form.PanelText(TForm1::PanelCount - 1),
+  EXPECT_EQ(form.StatusBar1->currentMessage(),
             QStringLiteral("%1 件を描画, 1 件は描画されません").arg(plotted));
   ASSERT_EQ(form.LastReport.Skipped.size(), 1u);
   EXPECT_EQ(form.LastReport.Skipped[0].Line, kDataLines + 1);
   EXPECT_EQ(form.LastReport.Skipped[0].Fault, RecordFault::BadLongitude);
-  // The panel grows to show the text whole.
-  const QLabel* panel = form.findChild<QLabel*>(QStringLiteral("StatusPanel13"));
-  ASSERT_NE(panel, nullptr);
-  EXPECT_GE(panel->width(), panel->sizeHint().width());
+  // A read-out brings the panels back.
+  form.SetPanelText(6, QStringLiteral(" 35ﾟ30'"));
+  EXPECT_TRUE(form.StatusBar1->currentMessage().isEmpty());
 }
 
 TEST_F(MapBuildTest, ClearingEmptiesStoreAndSeries) {
