@@ -48,7 +48,8 @@ void BuildMap(const MapBuildParts& parts) {
     throw std::runtime_error(QStringLiteral("地形図ファイルが指定されていません").toStdString());
   }
   views.DrawMapLines(board.EditMapFile->text(), board.HorizonMap->isChecked(),
-                     board.ProfileMap->isChecked(), board.Prefecture->isChecked(), state);
+                     board.ProfileMap->isChecked(), board.Prefecture->isChecked(), state,
+                     parts.WorkProgress.get());
   viewsDrawn = true;
   // The points of the last build wait aside until the new ones are in, for a cancel.
   std::optional<CategorySeriesKeeper> keeper;

@@ -30,6 +30,7 @@
 #include "platform/profile_file.h"
 #include "settings/settings_board.h"
 #include "settings/settings_file.h"
+#include "views/base_map.h"
 #include "views/map_views.h"
 
 namespace velna {
@@ -409,6 +410,41 @@ TEST_F(MapBuildTest, CancelledBuildKeepsTheRecordsOfTheBuildBefore) {
                          host.StartProgress(QStringLiteral("build"))});
   EXPECT_EQ(store->Count(), 200001);
   EXPECT_EQ(state.CategoryCount, 1);
+}
+
+// A build cancelled while it reads the base map: the points read so far stay (as after a read
+// error), the records and their points are untouched, no message is shown.
+TEST_F(MapBuildTest, CancelledBaseMapKeepsTheRecords) {
+  PointBoard();
+  Build();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  const ViewCounts first = Counts();
+  const auto lines = StoreLines();
+  QByteArray map = "*H-MAP\r\n";
+  for (int i = 0; i < 20000; ++i) map += "139." + QByteArray::number(i % 1000) + ",35.5\r\n";
+  PointBoard(WriteFile("large.mdt", map), dataPath);
+  host.CancelAtStep = ReadingBaseMapStep();
+  host.CancelAtDone = 100000;
+  EXPECT_FALSE(RunGuarded(host, [this] {
+    BuildMap(MapBuildParts{*board,
+                           *views,
+                           *store,
+                           categories,
+                           kClient,
+                           {},
+                           {},
+                           nullptr,
+                           {},
+                           host.StartProgress(QStringLiteral("build"))});
+  }));
+  EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  EXPECT_EQ(host.ProgressSteps.back(), ReadingBaseMapStep());
+  EXPECT_GT(views->SeriesH0->Count(), 0u);
+  EXPECT_LT(views->SeriesH0->Count(), 20000u);
+  EXPECT_EQ(StoreLines(), lines);
+  EXPECT_EQ(Counts().H, first.H);
+  EXPECT_EQ(Counts().W, first.W);
+  EXPECT_EQ(state.CategoryCount, 2);
 }
 
 }  // namespace
