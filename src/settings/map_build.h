@@ -62,10 +62,11 @@ struct MapBuildParts {
 // named, or the dialog cancelled) stops the build before the base map with
 // "地形図ファイルが指定されていません".
 //
-// A cancel (WorkCancelled, while the records are read or plotted) puts back the store and the
+// A cancel (WorkCancelled) while the records are read or plotted puts back the store and the
 // category series with CategoryCount and LegendNames as they were before the build; the map
 // state, the layout, the grid-square lines and the map lines keep what the build gave them,
-// so the old records show in the new map.
+// so the old records show in the new map. A cancel while the base map is read keeps its lines
+// read so far (as a read error does); the records have not been touched then.
 void BuildMap(const MapBuildParts& parts);
 
 }  // namespace velna
