@@ -452,7 +452,8 @@ void TForm1::BtnNewMapClick() {
   BuildMap(MapBuildParts{*Board, *Views, *Store, Categories, ClientSize(),
                          [this] { Board->hide(); }, [this] { Views->Chart0->repaint(); },
                          [this](const RecordReport& report) { ShowRecordReport(report); },
-                         [this] { Board->ReSetItemClick(); }});
+                         [this] { Board->ReSetItemClick(); },
+                         Dialogs.Host.StartProgress(QStringLiteral("分布図を作成する"))});
   EditMenu->setEnabled(true);
 }
 
@@ -467,6 +468,7 @@ PlotTarget TForm1::CurrentPlotTarget() {
   views.ProfileMap = Board->ProfileMap->isChecked();
   views.RedrawLegend = [this] { Views->Chart0->repaint(); };
   views.Reported = [this](const RecordReport& report) { ShowRecordReport(report); };
+  views.WorkProgress = Dialogs.Host.StartProgress(QStringLiteral("分布データ"));
   return PlotTarget{State, Categories, std::move(views)};
 }
 

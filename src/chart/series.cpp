@@ -21,6 +21,21 @@ void Series::Grow() {
   colour_.reserve(wanted);
 }
 
+void Series::Reserve(std::size_t points) {
+  const std::size_t wanted = x_.size() + points;
+  x_.reserve(wanted);
+  y_.reserve(wanted);
+  colour_.reserve(wanted);
+}
+
+void PointSeries::SwapPoints(PointSeries& other) noexcept {
+  ++revision_;
+  ++other.revision_;
+  x_.swap(other.x_);
+  y_.swap(other.y_);
+  colour_.swap(other.colour_);
+}
+
 void LineSeries::AddNull() {
   Add(0, 0, 0);
   null_.push_back(true);

@@ -36,6 +36,9 @@ class Series {
   const double* YValues() const { return y_.data(); }
 
   void Clear();
+  // Room for points more points than the series holds, so a caller that knows how many are
+  // coming adds them without regrowing the lists.
+  void Reserve(std::size_t points);
 
   // Changes whenever points are added or removed (the screen's cached picture of the map
   // lines is kept while it stays the same).
@@ -89,6 +92,8 @@ class PointSeries : public Series {
   using Series::Series;
 
   void AddXY(double x, double y, Colour colour) { Add(x, y, colour); }
+  // Exchanges the points with other's (the pointers and flags stay); both revisions change.
+  void SwapPoints(PointSeries& other) noexcept;
 
   PointerStyle Style = PointerStyle::Rectangle;
   int HorizSize = 3;  // half-size in pixels; the marks are square, so HorizSize is the one used

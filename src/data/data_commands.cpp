@@ -9,13 +9,42 @@
 #include "data/data_file.h"
 #include "data/record_store.h"
 #include "platform/guard.h"
+#include "platform/progress.h"
 
 namespace velna {
 
+namespace {
+
+// A file read into the store and the store plotted, as one command: a cancel of either part
+// leaves the store as it was (the load puts it back itself; after the load the lines before
+// it wait aside, or the count of them for an append) and the series too (PlotOnMap).
+void LoadAndPlot(RecordStore& store, const PlotTarget& target, const QString& path, bool replace,
+                 const std::function<void(const QString&)>& setDataFileField) {
+  Progress* progress = target.Views.WorkProgress.get();
+  RecordStore before;
+  const qsizetype count = store.Count();
+  if (progress && replace) store.SwapLines(before);
+  try {
+    LoadDataFile(store, path, replace, setDataFileField, progress);
+    PlotOnMap(store, target.State, target.Categories, target.Views);
+  } catch (const WorkCancelled&) {
+    if (replace)
+      store.SwapLines(before);
+    else
+      store.TruncateLines(count);
+    throw;
+  }
+}
+
+}  // namespace
+
 void ReadGrdFile(RecordStore& store, PlotTarget target, bool append, const QString& chosenFile,
                  const std::function<void(const QString&)>& setDataFileField) {
-  if (!chosenFile.isEmpty()) LoadDataFile(store, chosenFile, !append, setDataFileField);
-  PlotOnMap(store, target.State, target.Categories, target.Views);
+  if (chosenFile.isEmpty()) {
+    PlotOnMap(store, target.State, target.Categories, target.Views);
+    return;
+  }
+  LoadAndPlot(store, target, chosenFile, !append, setDataFileField);
 }
 
 void ClearPlotItemClick(RecordStore& store, MapState& state, const CategoryTable& categories) {
@@ -32,8 +61,7 @@ void WMDropFiles(RecordStore& store, PlotTarget target, const QString& droppedPa
   const QString path = droppedPath.left(1023);
   target.State.DataFileName = path;
   BusyCursorScope busy;
-  LoadDataFile(store, path, false);
-  PlotOnMap(store, target.State, target.Categories, target.Views);
+  LoadAndPlot(store, target, path, false, {});
 }
 
 void StoreOccurrenceData(RecordStore& store, const OccurrenceData& data, bool replace) {

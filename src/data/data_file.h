@@ -7,6 +7,7 @@
 
 namespace velna {
 
+class Progress;
 class RecordStore;
 
 // Reads the data file fileName into store, line by line, each line without its comment: a
@@ -29,7 +30,15 @@ class RecordStore;
 // ..." for a line over 64 MB, "<file> の <n> 行目に Shift-JIS で表せない文字があります" for a
 // UTF-8 or UTF-16 line CP932 cannot hold. The lines read up to then stay in the store (a file
 // that cannot be opened leaves the store as it was, not even cleared).
+//
+// progress (may be null) hears of the bytes read; when the user cancels, WorkCancelled is
+// thrown and the store holds exactly the lines it held before (edits taken back included),
+// the field is not set.
 void LoadDataFile(RecordStore& store, const QString& fileName, bool replace,
-                  const std::function<void(const QString&)>& setDataFileField = {});
+                  const std::function<void(const QString&)>& setDataFileField = {},
+                  Progress* progress = nullptr);
+
+// The step's text in the progress dialog.
+QString ReadingDataStep();
 
 }  // namespace velna

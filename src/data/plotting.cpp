@@ -1,8 +1,10 @@
 #include "data/plotting.h"
 
+#include <array>
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "chart/series.h"
@@ -10,6 +12,7 @@
 #include "geo/coord_record.h"
 #include "geo/grid_code.h"
 #include "platform/guard.h"
+#include "platform/progress.h"
 
 namespace velna {
 
@@ -37,7 +40,90 @@ inline bool IsRecordStart(char c) {
   return c == ' ' || (c >= '0' && c <= '9');
 }
 
+void PlotRecords(RecordStore& store, MapState& state, const CategoryTable& categories,
+                 const PlotViews& views, Progress* progress);
+
+// Room in every category series for the records that may come to it: a quick first look
+// at the lines (length and first byte) counts the record lines of each category, so the
+// series grow once instead of copying millions of points as they regrow. A count is an upper
+// bound (a record may fail, a profile point may be left out); room not filled costs address
+// space, not memory.
+void ReserveSeries(const RecordStore& store, const CategoryTable& categories,
+                   const PlotViews& views) {
+  std::array<std::size_t, MaxCategories + 1> records{};
+  int k = 0;
+  const qsizetype n = store.Count();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QByteArrayView line = store.Line(i);
+    if (line.size() <= 5) continue;
+    if (IsRecordStart(line.front())) {
+      ++records[std::size_t(k)];
+    } else if (k == MaxCategories) {
+      break;
+    } else {
+      ++k;
+    }
+  }
+  for (int c = 1; c <= MaxCategories; ++c) {
+    const CategoryRow& row = categories[std::size_t(c)];
+    const std::size_t count = records[std::size_t(c)];
+    if (count == 0) continue;
+    if (views.HorizonMap && row.H) row.H->Reserve(count);
+    if (views.ProfileMap && row.W) row.W->Reserve(count);
+    if (views.ProfileMap && row.S) row.S->Reserve(count);
+  }
+}
+
 }  // namespace
+
+CategorySeriesKeeper::CategorySeriesKeeper(MapState& state, const CategoryTable& categories)
+    : state_(state), categories_(categories) {
+  categoryCount_ = state.CategoryCount;
+  legendNames_ = state.LegendNames;
+  for (std::size_t k = 1; k <= std::size_t(MaxCategories); ++k) {
+    const CategoryRow& row = categories[k];
+    PointSeries* series[3] = {row.H, row.W, row.S};
+    for (std::size_t v = 0; v < 3; ++v) {
+      if (!series[v]) continue;
+      Kept& kept = kept_[k][v];
+      kept.Points = std::make_unique<PointSeries>(QString());
+      kept.Active = series[v]->Active;
+      kept.Style = series[v]->Style;
+      kept.HorizSize = series[v]->HorizSize;
+      kept.VertSize = series[v]->VertSize;
+      kept.FillColor = series[v]->FillColor;
+      kept.RimColor = series[v]->RimColor;
+      kept.Points->SwapPoints(*series[v]);
+    }
+  }
+}
+
+CategorySeriesKeeper::~CategorySeriesKeeper() = default;
+
+void CategorySeriesKeeper::Restore() {
+  state_.CategoryCount = categoryCount_;
+  state_.LegendNames = legendNames_;
+  for (std::size_t k = 1; k <= std::size_t(MaxCategories); ++k) {
+    const CategoryRow& row = categories_[k];
+    PointSeries* series[3] = {row.H, row.W, row.S};
+    for (std::size_t v = 0; v < 3; ++v) {
+      Kept& kept = kept_[k][v];
+      if (!series[v] || !kept.Points) continue;
+      series[v]->Clear();
+      series[v]->SwapPoints(*kept.Points);
+      series[v]->Active = kept.Active;
+      series[v]->Style = kept.Style;
+      series[v]->HorizSize = kept.HorizSize;
+      series[v]->VertSize = kept.VertSize;
+      series[v]->FillColor = kept.FillColor;
+      series[v]->RimColor = kept.RimColor;
+    }
+  }
+}
+
+QString PlottingStep() {
+  return QStringLiteral("分布データを描画しています");
+}
 
 bool IsCategoryHeader(QByteArrayView line) {
   return line.size() > 5 && !IsRecordStart(line.front());
@@ -94,7 +180,23 @@ void PlotOnMap(RecordStore& store, MapState& state, const CategoryTable& categor
   BusyCursorScope busy;
   // Edits still in the editor belong to the records being plotted.
   store.TakeBackEdits();
+  Progress* progress = views.WorkProgress.get();
+  std::optional<CategorySeriesKeeper> keeper;
+  if (progress) keeper.emplace(state, categories);
+  try {
+    PlotRecords(store, state, categories, views, progress);
+  } catch (const WorkCancelled&) {
+    if (keeper) keeper->Restore();
+    throw;
+  }
+}
+
+namespace {
+
+void PlotRecords(RecordStore& store, MapState& state, const CategoryTable& categories,
+                 const PlotViews& views, Progress* progress) {
   ClearDotMaps(state, categories);
+  ReserveSeries(store, categories, views);
   const DrawingRange range = state.Range();
   const int gridSize = state.GridSize;
 
@@ -104,7 +206,9 @@ void PlotOnMap(RecordStore& store, MapState& state, const CategoryTable& categor
   };
   bool pastSixth = false;
   const qsizetype n = store.Count();
+  ProgressStep step(progress, PlottingStep(), n);
   for (qsizetype i = 0; i < n; ++i) {
+    step.Tick(i);
     const QByteArrayView bytes = store.Line(i);
     if (bytes.size() <= 5) continue;
     const std::string_view line(bytes.data(), std::size_t(bytes.size()));
@@ -160,8 +264,11 @@ void PlotOnMap(RecordStore& store, MapState& state, const CategoryTable& categor
     if (views.HorizonMap) PlottingH(state, categories, k, lon, lat);
     if (views.ProfileMap) PlottingV(state, categories, views, k, lon, lat, float(point.Elevation));
   }
+  step.Check();
   if (views.RedrawLegend) views.RedrawLegend();
   if (views.Reported) views.Reported(report);
 }
+
+}  // namespace
 
 }  // namespace velna

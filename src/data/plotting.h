@@ -2,13 +2,17 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <array>
 #include <functional>
+#include <memory>
 
+#include "chart/series.h"
 #include "data/record_report.h"
 #include "state/map_state.h"
 
 namespace velna {
 
+class Progress;
 class RecordStore;
 
 // Which views are built (the board's check boxes), and how to repaint the corner legend.
@@ -20,6 +24,8 @@ struct PlotViews {
   std::function<void()> RedrawLegend;
   // Called at the end of every pass with what it plotted and what it did not (may be empty).
   std::function<void(const RecordReport&)> Reported;
+  // Hears how far the pass got and may cancel it (may be null: nothing to cancel).
+  std::shared_ptr<Progress> WorkProgress;
 };
 
 // The whole pass, from scratch: takes the editor's edits back, empties every category series
@@ -32,6 +38,11 @@ struct PlotViews {
 // any way is skipped without a message box; records before the first header are not plotted.
 // Every line that is not plotted goes into the report with its reason (views.Reported).
 // Series missing from the table (null) are passed over.
+//
+// With views.WorkProgress, a cancel throws WorkCancelled after putting back the category
+// series (points, pointers, active flags), CategoryCount and LegendNames as they were before
+// the pass; the report hook is not called. The old points are held aside until the pass ends
+// for that, so a pass that can be cancelled holds the old and the new points at once.
 void PlotOnMap(RecordStore& store, MapState& state, const CategoryTable& categories,
                const PlotViews& views);
 
@@ -54,5 +65,37 @@ void PlottingV(const MapState& state, const CategoryTable& categories, const Plo
 
 // Empties and deactivates all eighteen category series; state.CategoryCount := 0.
 void ClearDotMaps(MapState& state, const CategoryTable& categories);
+
+// The step's text in the progress dialog.
+QString PlottingStep();
+
+// What a cancelled pass (or build) puts back: the category series' points (moved aside on
+// construction, not copied, so the series are empty afterwards), their pointers and active
+// flags, CategoryCount and LegendNames. Restore puts them back; without it the kept points
+// go with the keeper.
+class CategorySeriesKeeper {
+ public:
+  CategorySeriesKeeper(MapState& state, const CategoryTable& categories);
+  ~CategorySeriesKeeper();
+  CategorySeriesKeeper(const CategorySeriesKeeper&) = delete;
+  CategorySeriesKeeper& operator=(const CategorySeriesKeeper&) = delete;
+  void Restore();
+
+ private:
+  struct Kept {
+    std::unique_ptr<PointSeries> Points;
+    bool Active = false;
+    PointerStyle Style = PointerStyle::Rectangle;
+    int HorizSize = 0;
+    int VertSize = 0;
+    Colour FillColor = 0;
+    Colour RimColor = 0;
+  };
+  MapState& state_;
+  const CategoryTable& categories_;
+  int categoryCount_ = 0;
+  std::array<QByteArray, MaxCategories + 1> legendNames_;
+  std::array<std::array<Kept, 3>, MaxCategories + 1> kept_;
+};
 
 }  // namespace velna

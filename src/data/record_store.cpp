@@ -26,6 +26,20 @@ void RecordStore::Clear() {
   Changed();
 }
 
+void RecordStore::SwapLines(RecordStore& other) {
+  text_.swap(other.text_);
+  starts_.swap(other.starts_);
+  Changed();
+  other.Changed();
+}
+
+void RecordStore::TruncateLines(qsizetype count) {
+  if (count < 0 || count >= Count()) return;
+  text_.truncate(starts_[std::size_t(count)]);
+  starts_.resize(std::size_t(count));
+  Changed();
+}
+
 void RecordStore::Append(QByteArrayView line) {
   TakeBackEdits();
   AppendRaw(line);
@@ -44,9 +58,13 @@ void RecordStore::ReplaceLine(qsizetype i, QByteArrayView line) {
 }
 
 void RecordStore::AppendRaw(QByteArrayView line) {
-  starts_.push_back(text_.size());
-  text_.append(line);
-  text_.append('\n');
+  const qsizetype at = text_.size();
+  starts_.push_back(at);
+  // One growth of the buffer for the line and its LF (within the room a load reserves).
+  text_.resize(at + line.size() + 1);
+  char* out = text_.data() + at;
+  if (!line.isEmpty()) std::memcpy(out, line.data(), std::size_t(line.size()));
+  out[line.size()] = '\n';
 }
 
 void RecordStore::AssignText(QByteArrayView text) {

@@ -86,6 +86,12 @@ class RecordStore {
   // by the editor to take its edits back; the editor is not told.
   void AssignText(QByteArrayView text);
 
+  // Exchanges the lines with other's (no copy); both are told of the change. Edits not
+  // taken back are discarded, as by Clear().
+  void SwapLines(RecordStore& other);
+  // Drops every line from index count on (a cancelled append puts the store back so).
+  void TruncateLines(qsizetype count);
+
   // Asks the attached editor for its edits, if any. Readers call this before a pass.
   void TakeBackEdits();
 
@@ -97,8 +103,12 @@ class RecordStore {
     AppendBatch(const AppendBatch&) = delete;
     AppendBatch& operator=(const AppendBatch&) = delete;
     void Append(QByteArrayView line) { store_.AppendRaw(line); }
-    // Room for bytes more bytes of lines, to spare regrowth of the buffer.
-    void Reserve(qsizetype bytes) { store_.text_.reserve(store_.text_.size() + bytes); }
+    // Room for bytes more bytes of lines, to spare regrowth of the buffer (and, for lines
+    // of eight bytes or more, of the offsets: a regrowth would hold both copies at once).
+    void Reserve(qsizetype bytes) {
+      store_.text_.reserve(store_.text_.size() + bytes);
+      store_.starts_.reserve(store_.starts_.size() + std::size_t(bytes / 8));
+    }
 
    private:
     RecordStore& store_;

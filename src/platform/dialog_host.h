@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/progress.h"
+
 class QWidget;
 class QDialog;
 class QFileDialog;
@@ -70,6 +72,11 @@ class DialogHost {
   // question was closed without one (the caller then takes the choice that loses nothing).
   // A host that cannot ask anyone (the command line) answers -1.
   virtual int AskQuestion(const QString& message, const QStringList& choices);
+  // The progress of a long command named title, starting now (null: none is shown).
+  virtual std::shared_ptr<Progress> StartProgress(const QString& title) {
+    (void)title;
+    return nullptr;
+  }
 };
 
 // The main window's shared dialogs: the host and the three persistent dialog states.
@@ -99,6 +106,8 @@ class QtDialogHost : public DialogHost {
   bool ExecuteChoice(ChoiceDialogState& state) override;
   void ShowError(const QString& message) override;
   int AskQuestion(const QString& message, const QStringList& choices) override;
+  // A QtProgress: the dialog shows once the work has taken half a second.
+  std::shared_ptr<Progress> StartProgress(const QString& title) override;
 
  private:
   bool ExecuteFile(FileDialogState& state, bool save);
@@ -135,6 +144,14 @@ class ScriptedDialogHost : public DialogHost {
     QStringList Choices;
   };
   std::vector<Question> QuestionsAsked;
+  // Progress: every title and step begun with its total, the number of reports; the step
+  // CancelAtStep is cancelled at its first report of CancelAtDone units or more.
+  QStringList ProgressTitles;
+  QStringList ProgressSteps;
+  std::vector<std::int64_t> ProgressTotals;
+  std::int64_t ProgressAdvances = 0;
+  QString CancelAtStep;
+  std::int64_t CancelAtDone = 0;
 
   bool ExecuteOpen(FileDialogState& state) override;
   bool ExecuteSave(FileDialogState& state) override;
@@ -143,6 +160,7 @@ class ScriptedDialogHost : public DialogHost {
   bool ExecuteChoice(ChoiceDialogState& state) override;
   void ShowError(const QString& message) override;
   int AskQuestion(const QString& message, const QStringList& choices) override;
+  std::shared_ptr<Progress> StartProgress(const QString& title) override;
 };
 
 }  // namespace velna

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/dialog_host.h"
+#include "platform/progress.h"
 
 namespace velna {
 
@@ -14,12 +15,15 @@ namespace velna {
 // bytes; the message is rebuilt around the decoded text.
 QString ErrorMessage(const std::exception& e);
 
-// Runs handler(); returns false (after showing the message) when it threw.
+// Runs handler(); returns false (after showing the message) when it threw. Work the user
+// cancelled ends the command without a message.
 template <class Handler>
 bool RunGuarded(DialogHost& host, Handler&& handler) {
   try {
     std::forward<Handler>(handler)();
     return true;
+  } catch (const WorkCancelled&) {
+    return false;
   } catch (const std::exception& e) {
     host.ShowError(ErrorMessage(e));
     return false;

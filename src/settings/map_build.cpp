@@ -3,12 +3,15 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <optional>
 #include <stdexcept>
 
 #include "data/data_file.h"
 #include "data/plotting.h"
+#include "data/record_store.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 #include "settings/settings_board.h"
 #include "views/map_views.h"
 
@@ -45,18 +48,38 @@ void BuildMap(const MapBuildParts& parts) {
     throw std::runtime_error(QStringLiteral("地形図ファイルが指定されていません").toStdString());
   }
   views.DrawMapLines(board.EditMapFile->text(), board.HorizonMap->isChecked(),
-                     board.ProfileMap->isChecked(), board.Prefecture->isChecked(), state);
+                     board.ProfileMap->isChecked(), board.Prefecture->isChecked(), state,
+                     parts.WorkProgress.get());
   viewsDrawn = true;
+  // The points of the last build wait aside until the new ones are in, for a cancel.
+  std::optional<CategorySeriesKeeper> keeper;
+  if (parts.WorkProgress) keeper.emplace(state, parts.Categories);
   ClearDotMaps(state, parts.Categories);
   if (!state.DataFileName.isEmpty() && QFileInfo(state.DataFileName).isFile()) {
-    LoadDataFile(parts.Store, state.DataFileName, true,
-                 [&board](const QString& name) { board.SetEditText(board.EditGrdFile, name); });
-    PlotViews plotViews;
-    plotViews.HorizonMap = board.HorizonMap->isChecked();
-    plotViews.ProfileMap = board.ProfileMap->isChecked();
-    plotViews.RedrawLegend = parts.RedrawLegend;
-    plotViews.Reported = parts.Reported;
-    PlotOnMap(parts.Store, state, parts.Categories, plotViews);
+    // The lines before the build wait aside as well: a cancel of the plotting after the load
+    // puts them back (unsaved edits in the data editor go, as with every replacing load).
+    RecordStore before;
+    if (keeper) parts.Store.SwapLines(before);
+    try {
+      LoadDataFile(
+          parts.Store, state.DataFileName, true,
+          [&board](const QString& name) { board.SetEditText(board.EditGrdFile, name); },
+          parts.WorkProgress.get());
+      PlotViews plotViews;
+      plotViews.HorizonMap = board.HorizonMap->isChecked();
+      plotViews.ProfileMap = board.ProfileMap->isChecked();
+      plotViews.RedrawLegend = parts.RedrawLegend;
+      plotViews.Reported = parts.Reported;
+      plotViews.WorkProgress = parts.WorkProgress;
+      PlotOnMap(parts.Store, state, parts.Categories, plotViews);
+    } catch (const WorkCancelled&) {
+      // A cancelled pass left the series empty, a cancelled load the store.
+      if (keeper) {
+        keeper->Restore();
+        parts.Store.SwapLines(before);
+      }
+      throw;
+    }
   }
 }
 

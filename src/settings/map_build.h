@@ -13,12 +13,14 @@
 
 #include <QSize>
 #include <functional>
+#include <memory>
 
 #include "state/map_state.h"
 
 namespace velna {
 
 class MapViews;
+class Progress;
 class RecordStore;
 struct RecordReport;
 class SettingBoard;
@@ -44,6 +46,9 @@ struct MapBuildParts {
   // shows its board again, so a range or base-map message does not leave it blank. May be
   // empty.
   std::function<void()> LayoutFailed = {};
+  // Hears how far the reading and plotting of the records got, and may cancel them (null:
+  // nothing to cancel).
+  std::shared_ptr<Progress> WorkProgress = nullptr;
 };
 
 // Takes the board into the map state (GetDataFromScr; a field that cannot be read stops the
@@ -56,6 +61,12 @@ struct MapBuildParts {
 // throw; the steps before the failure keep their results. An empty base-map field (no file
 // named, or the dialog cancelled) stops the build before the base map with
 // "地形図ファイルが指定されていません".
+//
+// A cancel (WorkCancelled) while the records are read or plotted puts back the store and the
+// category series with CategoryCount and LegendNames as they were before the build; the map
+// state, the layout, the grid-square lines and the map lines keep what the build gave them,
+// so the old records show in the new map. A cancel while the base map is read keeps its lines
+// read so far (as a read error does); the records have not been touched then.
 void BuildMap(const MapBuildParts& parts);
 
 }  // namespace velna

@@ -1,12 +1,14 @@
 #include "views/base_map.h"
 
 #include <QFile>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
 #include "chart/series.h"
 #include "platform/convert.h"
 #include "platform/cp932.h"
+#include "platform/progress.h"
 #include "platform/text_encoding.h"
 #include "platform/text_file.h"
 
@@ -80,6 +82,7 @@ QByteArray ReadMapFile(const QString& mapFile) {
 
 bool MapFileCursor::Next(std::string_view& line) {
   if (rest_.empty()) return false;
+  if (step_) step_->Tick(std::int64_t(size_ - rest_.size()));
   const std::size_t lf = rest_.find('\n');
   if (lf == std::string_view::npos) {
     line = rest_;
@@ -153,10 +156,17 @@ void ClearMapLines(LineSeries& h0, LineSeries& w0, LineSeries& s0) {
   s0.Clear();
 }
 
+QString ReadingBaseMapStep() {
+  return QStringLiteral("地形図を読み込んでいます");
+}
+
 void DrawMapLinesFromText(std::string_view text, bool horizonMap, bool profileMap, bool prefecture,
-                          const MapState& state, LineSeries& h0, LineSeries& w0, LineSeries& s0) {
+                          const MapState& state, LineSeries& h0, LineSeries& w0, LineSeries& s0,
+                          Progress* progress) {
   ClearMapLines(h0, w0, s0);
   MapReading reading(text);
+  ProgressStep step(progress, ReadingBaseMapStep(), std::int64_t(text.size()));
+  if (progress) reading.Cursor.SetProgress(&step);
   reading.MapLineWidth = state.MapLineWidth;
   reading.Prefecture = prefecture;
   while (reading.Cursor.Next(reading.Line)) {
@@ -176,11 +186,12 @@ void DrawMapLinesFromText(std::string_view text, bool horizonMap, bool profileMa
 }
 
 void DrawMapLines(const QString& mapFile, bool horizonMap, bool profileMap, bool prefecture,
-                  const MapState& state, LineSeries& h0, LineSeries& w0, LineSeries& s0) {
+                  const MapState& state, LineSeries& h0, LineSeries& w0, LineSeries& s0,
+                  Progress* progress) {
   ClearMapLines(h0, w0, s0);
   const QByteArray bytes = ReadMapFile(mapFile);
   DrawMapLinesFromText(std::string_view(bytes.constData(), std::size_t(bytes.size())), horizonMap,
-                       profileMap, prefecture, state, h0, w0, s0);
+                       profileMap, prefecture, state, h0, w0, s0, progress);
 }
 
 }  // namespace velna

@@ -16,18 +16,24 @@
 namespace velna {
 
 class LineSeries;
+class Progress;
+class ProgressStep;
 
 // The file held in memory and the reading position: one line at a time, with no allocation
 // per line. Lines end in LF or CRLF; the CR is dropped.
 class MapFileCursor {
  public:
-  explicit MapFileCursor(std::string_view text) : rest_(text) {}
+  explicit MapFileCursor(std::string_view text) : rest_(text), size_(text.size()) {}
   bool AtEnd() const { return rest_.empty(); }
-  // The next line, or false at the end of the file.
+  // The next line, or false at the end of the file. Tells the step, if any, the bytes read
+  // (and so throws WorkCancelled when the user cancelled).
   bool Next(std::string_view& line);
+  void SetProgress(ProgressStep* step) { step_ = step; }
 
  private:
   std::string_view rest_;
+  std::size_t size_;
+  ProgressStep* step_ = nullptr;
 };
 
 // One reading of a base-map file: the current line (the one that ended the last section) and
@@ -68,12 +74,19 @@ void ClearMapLines(LineSeries& h0, LineSeries& w0, LineSeries& s0);
 // south-north outline turned when the map is drawn too). The file may be CP932, UTF-8 or
 // UTF-16 with any line ends. A file that cannot be opened, is not a regular file (a FIFO, a
 // device) or holds a line over 64 MB throws std::runtime_error naming it; a number that does
-// not convert throws ConvertError and the points read so far stay.
+// not convert throws ConvertError and the points read so far stay. progress (may be null)
+// hears of the bytes read; a cancel throws WorkCancelled, and the points read so far stay, as
+// after a read error.
 void DrawMapLines(const QString& mapFile, bool horizonMap, bool profileMap, bool prefecture,
-                  const MapState& state, LineSeries& h0, LineSeries& w0, LineSeries& s0);
+                  const MapState& state, LineSeries& h0, LineSeries& w0, LineSeries& s0,
+                  Progress* progress = nullptr);
 
 // The same from a file already in memory (CP932 bytes).
 void DrawMapLinesFromText(std::string_view text, bool horizonMap, bool profileMap, bool prefecture,
-                          const MapState& state, LineSeries& h0, LineSeries& w0, LineSeries& s0);
+                          const MapState& state, LineSeries& h0, LineSeries& w0, LineSeries& s0,
+                          Progress* progress = nullptr);
+
+// The step's text in the progress dialog.
+QString ReadingBaseMapStep();
 
 }  // namespace velna

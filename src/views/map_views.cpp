@@ -439,13 +439,13 @@ void MapViews::SetGridType(const MapState& state) {
 }
 
 void MapViews::DrawMapLines(const QString& mapFile, bool horizonMap, bool profileMap,
-                            bool prefecture, const MapState& state) {
+                            bool prefecture, const MapState& state, Progress* progress) {
   // Repaint also when the reading stops half-way: the points read so far stay.
   ScopeExit repaint([this] {
     for (Chart* c : {Chart1, Chart2, Chart3}) c->update();
   });
   velna::DrawMapLines(mapFile, horizonMap, profileMap, prefecture, state, *SeriesH0, *SeriesW0,
-                      *SeriesS0);
+                      *SeriesS0, progress);
 }
 
 void MapViews::ClearMapLines() {

@@ -21,6 +21,7 @@ namespace velna {
 class Chart;
 class LineSeries;
 class PointSeries;
+class Progress;
 struct Axis;
 
 class MapViews {
@@ -131,7 +132,7 @@ class MapViews {
   // Throws std::runtime_error when the file cannot be opened, ConvertError on a number
   // that does not convert (the points read so far stay).
   void DrawMapLines(const QString& mapFile, bool horizonMap, bool profileMap, bool prefecture,
-                    const MapState& state);
+                    const MapState& state, Progress* progress = nullptr);
   void ClearMapLines();
 
   // The charts' axis-label handlers (bound to OnGetAxisLabel): whole degrees with the

@@ -33,6 +33,8 @@
 #include "app/version.h"
 #include "chart/series.h"
 #include "data/data_commands.h"
+#include "data/data_file.h"
+#include "data/plotting.h"
 #include "data/record_store.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
@@ -525,6 +527,38 @@ TEST_F(MainWindowTest, OccurrenceTableFromTheFileMenu) {
   ASSERT_EQ(host.Errors.size(), 1);
   EXPECT_TRUE(host.Errors[0].contains(QStringLiteral("は表ではありません")));
   EXPECT_EQ(form.Store->Count(), 2);
+}
+
+// The window's data commands report to the dialog host's progress; a cancel there (as the
+// dialog's button gives it) leaves the records and the points as they were, with no message.
+TEST_F(MainWindowTest, CancelledReadingOfADataFileKeepsRecordsAndPoints) {
+  TForm1 form({}, &host);
+  host.OpenAnswers.push_back(
+      WriteFile(dir.filePath("small.grd"), "First one\r\n53394512.05\r\n35.6812,139.7671,40\r\n"));
+  form.ReLoadGrd->trigger();
+  ASSERT_TRUE(host.Errors.isEmpty()) << host.Errors.join('\n').toStdString();
+  ASSERT_EQ(form.Store->Count(), 3);
+  const std::size_t plotted = form.Categories[1].H->Count();
+  ASSERT_GT(plotted, 0u);
+
+  QByteArray big = "Second one\r\n";
+  for (int i = 0; i < 200000; ++i) big += QByteArray::number(53394500 + i % 90) + "\r\n";
+  const QString bigPath = WriteFile(dir.filePath("big.grd"), big);
+  const std::pair<QAction*, QString> cases[] = {{form.ReLoadGrd, ReadingDataStep()},
+                                                {form.AddPlotItem, PlottingStep()}};
+  for (const auto& [item, step] : cases) {
+    SCOPED_TRACE(step.toStdString());
+    host.OpenAnswers.push_back(bigPath);
+    host.CancelAtStep = step;
+    host.CancelAtDone = step == PlottingStep() ? 100000 : 1 << 20;
+    item->trigger();
+    EXPECT_TRUE(host.Errors.isEmpty()) << host.Errors.join('\n').toStdString();
+    EXPECT_EQ(host.ProgressSteps.back(), step);
+    EXPECT_EQ(form.Store->Count(), 3);
+    EXPECT_EQ(form.Categories[1].H->Count(), plotted);
+    EXPECT_EQ(form.Categories[2].H->Count(), 0u);
+    EXPECT_EQ(form.State.CategoryCount, 1);
+  }
 }
 
 #ifdef Q_OS_WIN

@@ -20,6 +20,8 @@
 
 #include "chart/chart.h"
 #include "chart/series.h"
+#include "data/data_file.h"
+#include "data/plotting.h"
 #include "data/record_store.h"
 #include "map_build_fixture.h"
 #include "platform/cp932.h"
@@ -28,6 +30,7 @@
 #include "platform/profile_file.h"
 #include "settings/settings_board.h"
 #include "settings/settings_file.h"
+#include "views/base_map.h"
 #include "views/map_views.h"
 
 namespace velna {
@@ -344,6 +347,103 @@ TEST_F(MapBuildTest, SecondBuildWithAnUnchangedBoardGivesTheSameViews) {
   EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
   EXPECT_EQ(Counts(), first);
   EXPECT_EQ(store->Count(), kDataLines);  // replaced, not appended
+  EXPECT_EQ(state.CategoryCount, 2);
+}
+
+// A build cancelled while it reads or plots the records: the store and the category series
+// (with the category count and the legend names) are those of the build before; the new
+// layout and base map stay, and no message is shown.
+TEST_F(MapBuildTest, CancelledBuildKeepsTheRecordsOfTheBuildBefore) {
+  PointBoard();
+  Build();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  const ViewCounts first = Counts();
+  const auto lines = StoreLines();
+  const auto names = state.LegendNames;
+  ASSERT_EQ(state.CategoryCount, 2);
+
+  QByteArray big = "Large ones\r\n";
+  for (int i = 0; i < 200000; ++i) big += QByteArray::number(53394500 + i % 90) + "\r\n";
+  const QString bigPath = WriteFile("big.grd", big);
+  for (const QString& step : {ReadingDataStep(), PlottingStep()}) {
+    SCOPED_TRACE(step.toStdString());
+    PointBoard(mapPath, bigPath);
+    board->Prefecture->setChecked(true);  // the new base map shows the boundaries too
+    host.CancelAtStep = step;
+    host.CancelAtDone = step == PlottingStep() ? 100000 : 1 << 20;
+    const bool built = RunGuarded(host, [this] {
+      BuildMap(MapBuildParts{*board,
+                             *views,
+                             *store,
+                             categories,
+                             kClient,
+                             [this] { board->hide(); },
+                             {},
+                             nullptr,
+                             {},
+                             host.StartProgress(QStringLiteral("build"))});
+    });
+    EXPECT_FALSE(built);
+    EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+    EXPECT_EQ(host.ProgressSteps.back(), step);
+    EXPECT_EQ(StoreLines(), lines);
+    ViewCounts now = Counts();
+    EXPECT_EQ(now.H0, std::size_t(kCoastAndBoundaryEntries));
+    now.H0 = first.H0;
+    EXPECT_EQ(now, first);
+    EXPECT_EQ(state.CategoryCount, 2);
+    EXPECT_EQ(state.LegendNames, names);
+    board->Prefecture->setChecked(false);
+  }
+  // Not cancelled, the same build reads the large file.
+  host.CancelAtStep.clear();
+  PointBoard(mapPath, bigPath);
+  BuildMap(MapBuildParts{*board,
+                         *views,
+                         *store,
+                         categories,
+                         kClient,
+                         {},
+                         {},
+                         nullptr,
+                         {},
+                         host.StartProgress(QStringLiteral("build"))});
+  EXPECT_EQ(store->Count(), 200001);
+  EXPECT_EQ(state.CategoryCount, 1);
+}
+
+// A build cancelled while it reads the base map: the points read so far stay (as after a read
+// error), the records and their points are untouched, no message is shown.
+TEST_F(MapBuildTest, CancelledBaseMapKeepsTheRecords) {
+  PointBoard();
+  Build();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  const ViewCounts first = Counts();
+  const auto lines = StoreLines();
+  QByteArray map = "*H-MAP\r\n";
+  for (int i = 0; i < 20000; ++i) map += "139." + QByteArray::number(i % 1000) + ",35.5\r\n";
+  PointBoard(WriteFile("large.mdt", map), dataPath);
+  host.CancelAtStep = ReadingBaseMapStep();
+  host.CancelAtDone = 100000;
+  EXPECT_FALSE(RunGuarded(host, [this] {
+    BuildMap(MapBuildParts{*board,
+                           *views,
+                           *store,
+                           categories,
+                           kClient,
+                           {},
+                           {},
+                           nullptr,
+                           {},
+                           host.StartProgress(QStringLiteral("build"))});
+  }));
+  EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  EXPECT_EQ(host.ProgressSteps.back(), ReadingBaseMapStep());
+  EXPECT_GT(views->SeriesH0->Count(), 0u);
+  EXPECT_LT(views->SeriesH0->Count(), 20000u);
+  EXPECT_EQ(StoreLines(), lines);
+  EXPECT_EQ(Counts().H, first.H);
+  EXPECT_EQ(Counts().W, first.W);
   EXPECT_EQ(state.CategoryCount, 2);
 }
 
