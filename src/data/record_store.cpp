@@ -53,6 +53,20 @@ void RecordStore::AssignText(QByteArrayView text) {
   ++generation_;
 }
 
+void RecordStore::AssignText(QByteArray&& text) {
+  if (!text.isEmpty() && !text.endsWith('\n')) text.append('\n');
+  text_ = std::move(text);
+  starts_.clear();
+  const char* const begin = text_.constData();
+  const char* const end = begin + text_.size();
+  for (const char* p = begin; p < end;) {
+    starts_.push_back(p - begin);
+    const void* lf = std::memchr(p, '\n', std::size_t(end - p));
+    p = static_cast<const char*>(lf) + 1;
+  }
+  ++generation_;
+}
+
 void RecordStore::TakeBackEdits() {
   if (!editor_ || takingBack_) return;
   takingBack_ = true;
