@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(*bytes == expected);
         if (in.Next() % 4 == 0) {  // taken back: the store holds the lines, history starts anew
           RecordStore next;
-          next.AssignText(QByteArray(*bytes));
+          next.AssignBuffer(QByteArray(*bytes));
           RecordLines reread;
           reread.Reset(&next, lines.back().isEmpty());
           Same(reread, lines);

@@ -241,7 +241,7 @@ void TForm2::TakeBackEdits(RecordStore& store) {
   if (!bytes) ReportUnrepresentable(badLine);
   const RecordLines& lines = Memo1->Lines();
   const bool emptyLastLine = lines.LineLength(lines.Count() - 1) == 0;
-  store.AssignText(std::move(*bytes));
+  store.AssignBuffer(std::move(*bytes));
   // The view now shows the store's new lines, which are the lines it showed.
   Memo1->ShowStore(&store, emptyLastLine, true);
   shownGeneration_ = store.Generation();

@@ -53,7 +53,7 @@ void RecordStore::AssignText(QByteArrayView text) {
   ++generation_;
 }
 
-void RecordStore::AssignText(QByteArray&& text) {
+void RecordStore::AssignBuffer(QByteArray&& text) {
   if (!text.isEmpty() && !text.endsWith('\n')) text.append('\n');
   text_ = std::move(text);
   starts_.clear();

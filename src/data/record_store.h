@@ -80,8 +80,8 @@ class RecordStore {
   // rather than starting an empty one, so Text() assigned back gives the same lines). Used
   // by the editor to take its edits back; the editor is not told.
   void AssignText(QByteArrayView text);
-  // The same, taking the buffer over instead of copying it.
-  void AssignText(QByteArray&& text);
+  // The same, taking the buffer over instead of copying it (no second copy of a large text).
+  void AssignBuffer(QByteArray&& text);
 
   // Asks the attached editor for its edits, if any. Readers call this before a pass.
   void TakeBackEdits();

@@ -48,7 +48,6 @@ RecordTextView::RecordTextView(QWidget* parent) : QAbstractScrollArea(parent) {
   barLayout->addWidget(barLabel_);
   barLayout->addWidget(barField_, 1);
   bar_->hide();
-  connect(barField_, &QLineEdit::returnPressed, this, &RecordTextView::BarReturn);
   barField_->installEventFilter(this);
   ShowStore(nullptr);
 }
@@ -183,8 +182,9 @@ void RecordTextView::EnsureCaretVisible() {
   if (caret_.Line < v->value()) v->setValue(int(caret_.Line));
   if (caret_.Line >= v->value() + visible) v->setValue(int(caret_.Line - visible + 1));
   const int x = CaretX(caret_.Line, caret_.Column);
-  if (x > widest_) {
-    widest_ = x;
+  // Room for the caret and for the mark of a cut line after it.
+  if (x + LineHeight() + 4 > widest_) {
+    widest_ = x + LineHeight() + 4;
     UpdateScrollBars();
   }
   QScrollBar* h = horizontalScrollBar();
@@ -492,6 +492,10 @@ bool RecordTextView::EditKey(QKeyEvent* event) {
   if (event->matches(QKeySequence::Paste)) return Paste(), true;
   if (event->matches(QKeySequence::SelectAll)) return SelectAll(), true;
   if (event->matches(QKeySequence::Find)) return OpenFindBar(), true;
+  // Before the find keys: some desktops find again with Ctrl+G too.
+  if (event->key() == Qt::Key_G && event->modifiers() == Qt::ControlModifier)
+    return OpenGoToBar(), true;
+
   if (event->matches(QKeySequence::FindNext)) {
     if (lastQuery_.isEmpty()) {
       OpenFindBar();
@@ -500,8 +504,6 @@ bool RecordTextView::EditKey(QKeyEvent* event) {
     }
     return true;
   }
-  if (event->key() == Qt::Key_G && event->modifiers() == Qt::ControlModifier)
-    return OpenGoToBar(), true;
   if (event->matches(QKeySequence::InsertParagraphSeparator) ||
       event->matches(QKeySequence::InsertLineSeparator)) {
     Edit(anchor_, caret_, QStringLiteral("\n"), Kind::Other);
@@ -579,10 +581,17 @@ bool RecordTextView::event(QEvent* event) {
 }
 
 bool RecordTextView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == barField_ && event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-    CloseBar();
-    return true;
+  // The bar's own keys end there: a Return the field passes on would break a line here.
+  if (watched == barField_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape) {
+      CloseBar();
+      return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      BarReturn();
+      return true;
+    }
   }
   return QAbstractScrollArea::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <stdexcept>
 
@@ -278,6 +279,40 @@ TEST_F(TForm2Test, ClipboardButtons) {
   form.BtnEdPaste->click();
   Plot();
   EXPECT_EQ(Lines(store), (Strings{"arium", "53394512", "Herb"}));
+}
+
+// Keys typed into the editor reach the plotting; after the edits went back the editor
+// shows the same lines with the caret where it was, and a store line can be shown.
+TEST_F(TForm2Test, TypedLinesArePlottedAndStoreLinesFound) {
+  Store({"Herbarium", "53394512"});
+  form.EditDataItemClick();
+  form.Memo1->SetCaret({2, 0});
+  QTest::keyClicks(form.Memo1, "53394513");
+  QTest::keyClick(form.Memo1, Qt::Key_Return);
+  QTest::keyClicks(form.Memo1, "Field notes");
+  EXPECT_EQ(Panel(0), QStringLiteral("3"));
+  EXPECT_EQ(Panel(1), QStringLiteral("11"));
+  Plot();
+  EXPECT_EQ(Lines(store), (Strings{"Herbarium", "53394512", "53394513", "Field notes"}));
+  EXPECT_EQ(series.table[1].H->Count(), 2u);
+  EXPECT_EQ(form.Memo1->PlainText(), QStringLiteral("Herbarium\n53394512\n53394513\nField notes"));
+  EXPECT_EQ(form.Memo1->Caret(), (TextPos{3, 11}));
+  EXPECT_FALSE(form.Memo1->IsModified());
+  // Typing on goes after the lines given back.
+  QTest::keyClick(form.Memo1, Qt::Key_Return);
+  QTest::keyClicks(form.Memo1, "53394514");
+  Plot();
+  EXPECT_EQ(Lines(store).back(), "53394514");
+
+  // A line inserted above moves the store's lines; going to a store line takes the edit
+  // back first, so the line shown is the store's line.
+  form.Memo1->SetCaret({0, 0});
+  form.Memo1->InsertText(QStringLiteral("Photographs\n"));
+  form.GoToStoreLine(2);
+  EXPECT_EQ(store.Line(2).toByteArray(), QByteArray("53394512"));
+  EXPECT_EQ(form.Memo1->Caret(), (TextPos{2, 0}));
+  EXPECT_EQ(form.Memo1->Lines().LineText(2), QStringLiteral("53394512"));
+  EXPECT_EQ(Panel(0), QStringLiteral("2"));
 }
 
 // A main window holding the store as a member destroys it before its child windows; the
