@@ -4,15 +4,25 @@
 #include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/version.h"
+#include "cli/command_line.h"
 
 int main(int argc, char** argv) {
   velna::Version = velna::ReadVersion();
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  // A figure made from a script needs no display: the offscreen platform is chosen before
+  // the application object exists.
+  const bool commandLine = velna::WantsCommandLine(arguments);
+  if (commandLine) velna::OffscreenForCommandLine();
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velna"));
   QApplication::setApplicationDisplayName(QStringLiteral("Velna for Windows"));
   velna::InstallFontSubstitutions();
+  if (commandLine) return velna::RunCommandLine(arguments);
 
-  QStringList arguments = QApplication::arguments();
+  // The window takes the arguments Qt leaves (its own, such as -platform, removed).
+  arguments = QApplication::arguments();
   arguments.removeFirst();
   velna::TForm1 form(arguments);
   form.show();

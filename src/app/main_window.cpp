@@ -24,14 +24,15 @@
 #include "chart/chart.h"
 #include "chart/series.h"
 #include "data/data_commands.h"
+#include "data/data_editor.h"
 #include "data/data_file.h"
 #include "data/legend_editor.h"
 #include "data/plotting.h"
 #include "data/record_store.h"
-#include "data/data_editor.h"
 #include "export/figure_export.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
+#include "settings/map_build.h"
 #include "settings/settings_board.h"
 #include "settings/settings_file.h"
 #include "views/map_views.h"
@@ -380,32 +381,11 @@ void TForm1::HelpVersionClick() {
 }
 
 void TForm1::BtnNewMapClick() {
-  Board->GetDataFromScr();
-  Board->hide();
-  if (!QFileInfo(State.MapFileName).isFile()) {
-    OpenDialog1.InitialDir = ExtractFileDir(State.MapFileName);
-    OpenDialog1.FilterIndex = 2;
-    if (Dialogs.Host.ExecuteOpen(OpenDialog1)) {
-      State.MapFileName = OpenDialog1.FileName;
-      Board->SetEditText(Board->EditMapFile, OpenDialog1.FileName);
-    }
-  }
-  // The cursor comes back and the window is repainted however the build ends.
-  BusyCursorScope busy;
-  struct Repaint {
-    TForm1* Form;
-    ~Repaint() { Form->RepaintViews(); }
-  } repaint{this};
-  Views->ReplaceMaps(State, ClientSize(), Board->EditTitle->text());
-  Views->SetGridType(State);
-  Views->DrawMapLines(Board->EditMapFile->text(), Board->HorizonMap->isChecked(),
-                      Board->ProfileMap->isChecked(), Board->Prefecture->isChecked(), State);
-  velna::ClearDotMaps(State, Categories);
-  if (!State.DataFileName.isEmpty() && QFileInfo(State.DataFileName).isFile()) {
-    LoadDataFile(*Store, State.DataFileName, true,
-                 [this](const QString& name) { Board->SetEditText(Board->EditGrdFile, name); });
-    velna::PlotOnMap(*Store, State, Categories, CurrentPlotTarget().Views);
-  }
+  // The window's part around the build: the board hidden once it has been read, every view
+  // repainted however the build ends.
+  ScopeExit repaint([this] { RepaintViews(); });
+  BuildMap(MapBuildParts{*Board, *Views, *Store, Categories, ClientSize(),
+                         [this] { Board->hide(); }, [this] { Views->Chart0->repaint(); }});
   EditMenu->setEnabled(true);
 }
 
@@ -444,8 +424,7 @@ void TForm1::ReadGrdFile(QObject* sender) {
   const QString chosen = Dialogs.Host.ExecuteOpen(OpenDialog1) ? OpenDialog1.FileName : QString();
   velna::ReadGrdFile(*Store, CurrentPlotTarget(), append, chosen,
                      [this](const QString& name) { Board->SetEditText(Board->EditGrdFile, name); });
-  Views->Chart0->update();
-  Views->Chart1->update();
+  RepaintViews();
 }
 
 void TForm1::SavePlotItemClick() {
@@ -523,29 +502,33 @@ void TForm1::PrefLinesClick() {
   BtnNewMapClick();
 }
 
-void TForm1::ShowAllClick() {
-  Board->HorizonMap->setChecked(true);
-  Board->HorizonMapClick();
-  Board->ProfileMap->setChecked(true);
-  Board->ProfileMapClick();
-  State.ViewSet = 3;
+// The view items. The box of a view shown is ticked first: unticking one box ticks the other
+// back on, so the board never sees both off. The build takes the view set from the boxes.
+void TForm1::ShowViews(bool horizonMap, bool profileMap) {
+  auto set = [this](QCheckBox* box, bool checked) {
+    box->setChecked(checked);
+    if (box == Board->HorizonMap)
+      Board->HorizonMapClick();
+    else
+      Board->ProfileMapClick();
+  };
+  if (horizonMap) {
+    set(Board->HorizonMap, true);
+    set(Board->ProfileMap, profileMap);
+  } else {
+    set(Board->ProfileMap, true);
+    set(Board->HorizonMap, false);
+  }
   BtnNewMapClick();
+}
+void TForm1::ShowAllClick() {
+  ShowViews(true, true);
 }
 void TForm1::ShowHorizonClick() {
-  Board->HorizonMap->setChecked(true);
-  Board->HorizonMapClick();
-  Board->ProfileMap->setChecked(false);
-  Board->ProfileMapClick();
-  State.ViewSet = 1;
-  BtnNewMapClick();
+  ShowViews(true, false);
 }
 void TForm1::ShowVerticalClick() {
-  Board->ProfileMap->setChecked(true);
-  Board->ProfileMapClick();
-  Board->HorizonMap->setChecked(false);
-  Board->HorizonMapClick();
-  State.ViewSet = 2;
-  BtnNewMapClick();
+  ShowViews(false, true);
 }
 
 // ---- zoom ----

@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "state/map_state.h"
 #include "platform/dialog_host.h"
+#include "state/map_state.h"
 
 class QAction;
 class QActionGroup;
@@ -128,8 +128,8 @@ class TForm1 : public QMainWindow {
   void MenuQuitClick();
   void HelpMokujiClick();
   void HelpVersionClick();
-  // The map build: the board into the map state, the board hidden, then from scratch the
-  // layout, the grid-square lines, the base map and the records.
+  // The map build (BuildMap) with the window's part: the board hidden once read, the views
+  // repainted, the edit menu enabled.
   void BtnNewMapClick();
 
   // Data files and the data editor.
@@ -201,6 +201,7 @@ class TForm1 : public QMainWindow {
   void ConnectExport();
   void ChoosePrecision(QAction* item, QRadioButton* button);
   void ChooseGridLines(QAction* item, QRadioButton* button);
+  void ShowViews(bool horizonMap, bool profileMap);
   PlotTarget CurrentPlotTarget();
   void RepaintViews();
 

@@ -33,6 +33,21 @@ auto Guarded(DialogHost& host, Handler handler) {
   return [&host, handler = std::move(handler)]() { RunGuarded(host, handler); };
 }
 
+// Runs a callable when the scope is left, however it is left (return or exception): the one
+// way to put something back at the end of a scope, instead of a struct with a destructor
+// written for each case. The callable must not throw.
+template <class Exit>
+class [[nodiscard]] ScopeExit {
+ public:
+  explicit ScopeExit(Exit exit) : exit_(std::move(exit)) {}
+  ~ScopeExit() { exit_(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+
+ private:
+  Exit exit_;
+};
+
 // The busy cursor for the length of a scope, restored however the scope is left. Without a
 // GUI application (command-line use) there is no cursor to set.
 class BusyCursorScope {

@@ -2,13 +2,16 @@
 
 #include "platform/atomic_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <stdexcept>
 
 #include <cstdint>
 #include <limits>
 
 #include "platform/convert.h"
+#include "platform/text_file.h"
 
 namespace velna {
 
@@ -142,16 +145,25 @@ ProfileFile::ProfileFile(QString path) : path_(std::move(path)) {
     Parse({});
     return;
   }
-  QFile file(path_);
+  QFile file;
   QByteArray text;
-  if (info.isFile() && file.open(QIODevice::ReadOnly)) {
+  try {
+    OpenRegularFile(file, path_);
     text = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-      text.clear();
-      unreadable_ = true;
+    if (file.error() != QFileDevice::NoError)
+      throw std::runtime_error(CannotReadMessage(path_).toStdString());
+    const qsizetype tooLong = FirstLineLongerThan(text, kMaxLineBytes);
+    if (tooLong > 0) {
+      throw std::runtime_error(QStringLiteral("%1 の %2 行目が長すぎます (%3 MB を超えています)")
+                                   .arg(QDir::toNativeSeparators(path_))
+                                   .arg(tooLong)
+                                   .arg(kMaxLineBytes >> 20)
+                                   .toStdString());
     }
-  } else {
+  } catch (const std::runtime_error& e) {
+    text.clear();
     unreadable_ = true;
+    readError_ = QString::fromUtf8(e.what());
   }
   Parse(text);
 }

@@ -43,6 +43,9 @@ class ProfileFile {
   ProfileFile(QString path, QByteArrayView text);
 
   const QString& Path() const { return path_; }
+  // Why an existing file could not be read (not a regular file, a read error, a line longer
+  // than kMaxLineBytes), with its path; empty when it was read or is missing.
+  const QString& ReadError() const { return readError_; }
   // The whole text as it would be written.
   QByteArray Text() const;
 
@@ -74,6 +77,7 @@ class ProfileFile {
   std::vector<QByteArray> lines_;  // each with its own line ending, as read
   QByteArray newline_;             // the ending used for lines we add
   bool unreadable_ = false;        // the file exists but could not be read
+  QString readError_;
 };
 
 }  // namespace velna

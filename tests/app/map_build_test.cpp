@@ -1,4 +1,4 @@
-// The map build as the main window runs it: from the board, its failures, the display-option
+// The map build as the main window runs it: the window's part around it, the display-option
 // menus and zoom that rebuild or re-lay it, and the commands on the records that replot it.
 #include <gtest/gtest.h>
 
@@ -60,7 +60,6 @@ const QByteArray kBaseMap =
     "*END\r\n";
 constexpr int kCoastEntries = 5;
 constexpr int kCoastAndBoundaryEntries = 7;
-constexpr int kProfileEntries = 3;
 
 // Two categories: three records (code, code with elevation, coordinates) and two
 // coordinate records; a comment line and a short line in between.
@@ -179,7 +178,9 @@ class MapBuildTest : public ::testing::Test {
   ScriptedDialogHost host;
 };
 
-TEST_F(MapBuildTest, BuildFromTheBoardDrawsBaseMapAndRecords) {
+// The build itself (its steps, failures, the missing base map) is tested without a window
+// with the settings; here the window's part around it.
+TEST_F(MapBuildTest, NewMapButtonBuildsAndTheWindowShowsTheResult) {
   TForm1 form({}, &host);
   PointBoard(form);
   ASSERT_EQ(form.State.DataFileName, dataPath);
@@ -192,29 +193,8 @@ TEST_F(MapBuildTest, BuildFromTheBoardDrawsBaseMapAndRecords) {
   const ViewCounts c = Counts(form);
   EXPECT_EQ(c.Shown, QStringList({"Chart0", "Chart1", "Chart2", "Chart3"}));
   EXPECT_EQ(c.H0, std::size_t(kCoastEntries));  // boundaries off on the default board
-  EXPECT_EQ(c.W0, std::size_t(kProfileEntries));
-  EXPECT_EQ(c.S0, std::size_t(kProfileEntries));
   EXPECT_EQ(c.H, std::vector<std::size_t>({3, 2, 0, 0, 0, 0}));
-  EXPECT_EQ(c.W, c.H);
-  EXPECT_EQ(c.S, c.H);
-  EXPECT_TRUE(form.Categories[2].H->Active);
-  EXPECT_FALSE(form.Categories[3].H->Active);
-  EXPECT_EQ(form.State.CategoryCount, 2);
-  EXPECT_EQ(form.State.LegendNames[1], Bytes(u"標本記録 "));  // the blank before the comment
-  EXPECT_EQ(form.State.LegendNames[2], Bytes(u"野外観察"));
-  // The coast lines in the map's own coordinates, the break where the separator stood.
-  EXPECT_DOUBLE_EQ(form.Views->SeriesH0->X(0), 139.0);
-  EXPECT_DOUBLE_EQ(form.Views->SeriesH0->Y(2), 36.0);
-  EXPECT_TRUE(form.Views->SeriesH0->IsNull(3));
-  EXPECT_DOUBLE_EQ(form.Views->SeriesH0->X(4), 140.5);
-
-  const std::vector<std::string> lines = StoreLines(*form.Store);
-  ASSERT_EQ(lines.size(), std::size_t(kDataLines));
-  EXPECT_EQ(lines[0], Bytes(u"標本記録 ").toStdString());
-  EXPECT_EQ(lines[1], "53394512");
-  EXPECT_EQ(lines[4], "5339");
-  EXPECT_EQ(lines[7], "36.1,140.1");
-  EXPECT_EQ(form.Board->EditGrdFile->text(), dataPath);
+  EXPECT_EQ(form.Store->Count(), kDataLines);
 
   EXPECT_EQ(form.PanelText(0), "plants.grd");
   EXPECT_EQ(form.PanelText(2), "3次");
@@ -222,170 +202,16 @@ TEST_F(MapBuildTest, BuildFromTheBoardDrawsBaseMapAndRecords) {
   EXPECT_TRUE(form.EditMenu->isEnabled());
 }
 
-TEST_F(MapBuildTest, EachViewSetShowsItsViewsAndFillsOnlyTheirSeries) {
-  struct Case {
-    bool horizon, profile;
-    int viewSet;
-    QStringList shown;
-    std::size_t h0, w0, h1, w1;
-  };
-  const Case cases[] = {
-      {true, false, 1, {"Chart1"}, kCoastEntries, 0, 3, 0},
-      {false, true, 2, {"Chart2", "Chart3"}, 0, kProfileEntries, 0, 3},
-      {true,
-       true,
-       3,
-       {"Chart0", "Chart1", "Chart2", "Chart3"},
-       kCoastEntries,
-       kProfileEntries,
-       3,
-       3},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.viewSet);
-    TForm1 form({}, &host);
-    PointBoard(form);
-    form.Board->HorizonMap->setChecked(k.horizon);
-    form.Board->ProfileMap->setChecked(k.profile);
-    form.Board->NewMapBtn->click();
-    ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
-    EXPECT_EQ(form.State.ViewSet, k.viewSet);
-    const ViewCounts c = Counts(form);
-    EXPECT_EQ(c.Shown, k.shown);
-    EXPECT_EQ(c.H0, k.h0);
-    EXPECT_EQ(c.W0, k.w0);
-    EXPECT_EQ(c.H[0], k.h1);
-    EXPECT_EQ(c.W[0], k.w1);
-    EXPECT_EQ(c.S[0], k.w1);
-    EXPECT_EQ(form.Store->Count(), kDataLines);
-  }
-}
-
-TEST_F(MapBuildTest, MissingBaseMapAsksForOneInItsFolder) {
-  const QString other = WriteFile("other.mdt", kBaseMap);
-  // Cancelled: the views are laid out, the base map cannot be read, no records come.
-  {
-    TForm1 form({}, &host);
-    PointBoard(form);
-    ASSERT_TRUE(QFile::remove(mapPath));  // named on the board, gone by the build
-    form.Board->MScale1->setChecked(true);
-    form.Store->Append("earlier line");
-    form.Board->NewMapBtn->click();
-    ASSERT_EQ(host.OpenAsked.size(), 1u);
-    EXPECT_EQ(host.OpenAsked[0].FilterIndex, 2);
-    EXPECT_EQ(host.OpenAsked[0].InitialDir, dir.path());
-    ASSERT_EQ(host.Errors.size(), 1) << ErrorsText().toStdString();
-    EXPECT_EQ(host.Errors[0], mapPath + " を開けません");
-    const ViewCounts c = Counts(form);
-    EXPECT_EQ(c.Shown, QStringList({"Chart0", "Chart1", "Chart2", "Chart3"}));
-    EXPECT_GT(c.Geometry[1].width(), 0);
-    // The first-order grid lines are set up, dotted.
-    EXPECT_TRUE(form.Views->Chart1->BottomAxis.Grid.Visible);
-    EXPECT_TRUE(form.Views->Chart1->BottomAxis.Grid.SmallDots);
-    EXPECT_EQ(c.H0 + c.W0 + c.S0, 0u);
-    EXPECT_EQ(RecordsPlotted(form), 0u);
-    EXPECT_EQ(StoreLines(*form.Store), std::vector<std::string>({"earlier line"}));
-    EXPECT_TRUE(form.Board->isHidden());
-  }
-  // Answered: the build goes on with the file picked, and the board shows it.
-  WriteFile("japan.mdt", kBaseMap);
-  host = ScriptedDialogHost();
-  {
-    TForm1 form({}, &host);
-    PointBoard(form);
-    ASSERT_TRUE(QFile::remove(mapPath));
-    host.OpenAnswers.push_back(other);
-    form.Board->NewMapBtn->click();
-    ASSERT_EQ(host.OpenAsked.size(), 1u);
-    EXPECT_EQ(host.OpenAsked[0].FilterIndex, 2);
-    EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
-    EXPECT_EQ(form.Board->EditMapFile->text(), other);
-    EXPECT_EQ(form.State.MapFileName, other);
-    const ViewCounts c = Counts(form);
-    EXPECT_EQ(c.H0, std::size_t(kCoastEntries));
-    EXPECT_EQ(c.H, std::vector<std::size_t>({3, 2, 0, 0, 0, 0}));
-  }
-}
-
-TEST_F(MapBuildTest, FailedStepStopsTheBuildWhereItFailed) {
-  struct Case {
-    const char* name;
-    std::function<void(TForm1&, MapBuildTest&)> arrange;
-    QString error;
-    bool boardHidden;
-    QStringList shown;
-    std::size_t h0;
-  };
-  const Case cases[] = {
-      {"conversion error in the base map",
-       [](TForm1& form, MapBuildTest& t) {
-         const QString bad = t.WriteFile("bad.mdt",
-                                         "*H-MAP\r\n139.0,35.0\r\n139.5,35.5\r\n139.7,abc\r\n"
-                                         "140.0,36.0\r\n*END\r\n");
-         PointBoard(form, bad, t.dataPath);
-       },
-       "'abc' は浮動小数点数ではありません",
-       true,
-       {"Chart0", "Chart1", "Chart2", "Chart3"},
-       2},
-      {"unreadable board field",
-       [](TForm1& form, MapBuildTest& t) {
-         PointBoard(form, t.mapPath, t.dataPath);
-         form.Board->EditGH2->setText("38OO");
-       },
-       "'38OO' は浮動小数点数ではありません",
-       false,
-       {"Chart0"},  // the blank corner chart of the start; nothing laid out
-       0},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    host = ScriptedDialogHost();
-    TForm1 form({}, &host);
-    k.arrange(form, *this);
-    form.Store->Append("earlier line");
-    form.Board->NewMapBtn->click();
-    ASSERT_EQ(host.Errors.size(), 1) << ErrorsText().toStdString();
-    EXPECT_EQ(host.Errors[0], k.error);
-    EXPECT_EQ(form.Board->isHidden(), k.boardHidden);
-    const ViewCounts c = Counts(form);
-    EXPECT_EQ(c.Shown, k.shown);
-    EXPECT_EQ(c.H0, k.h0);  // the points read before the fault stay
-    EXPECT_EQ(RecordsPlotted(form), 0u);
-    EXPECT_EQ(StoreLines(*form.Store), std::vector<std::string>({"earlier line"}));
-  }
-}
-
-TEST_F(MapBuildTest, EmptyDataFieldDrawsTheBaseMapAndKeepsTheStore) {
-  TForm1 form({}, &host);
-  PointBoard(form, mapPath, QString());
-  form.Store->Append(Bytes(u"標本記録"));
-  form.Store->Append("53394512");
-  form.Board->NewMapBtn->click();
-  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
-  const ViewCounts c = Counts(form);
-  EXPECT_EQ(c.H0, std::size_t(kCoastEntries));
-  EXPECT_EQ(c.W0, std::size_t(kProfileEntries));
-  EXPECT_EQ(RecordsPlotted(form), 0u);
-  EXPECT_EQ(form.State.CategoryCount, 0);
-  EXPECT_EQ(StoreLines(*form.Store),
-            std::vector<std::string>({Bytes(u"標本記録").toStdString(), "53394512"}));
-  EXPECT_EQ(form.PanelText(0), "");
-}
-
-TEST_F(MapBuildTest, SecondBuildWithAnUnchangedBoardGivesTheSameViews) {
+// A field the build cannot read leaves the board on screen and the window as it was.
+TEST_F(MapBuildTest, UnreadableBoardFieldKeepsTheBoardShown) {
   TForm1 form({}, &host);
   PointBoard(form);
-  form.Board->Prefecture->setChecked(true);
+  form.Board->EditGH2->setText("38OO");
   form.Board->NewMapBtn->click();
-  const ViewCounts first = Counts(form);
-  EXPECT_EQ(first.H0, std::size_t(kCoastAndBoundaryEntries));
-  form.ReSetItem->trigger();
-  form.Board->NewMapBtn->click();
-  EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
-  EXPECT_EQ(Counts(form), first);
-  EXPECT_EQ(form.Store->Count(), kDataLines);  // replaced, not appended
-  EXPECT_EQ(form.State.CategoryCount, 2);
+  ASSERT_EQ(host.Errors.size(), 1) << ErrorsText().toStdString();
+  EXPECT_EQ(host.Errors[0], "'38OO' は浮動小数点数ではありません");
+  EXPECT_FALSE(form.Board->isHidden());
+  EXPECT_EQ(Counts(form).Shown, QStringList({"Chart0"}));
 }
 
 // ---- display options ----

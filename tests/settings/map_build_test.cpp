@@ -1,0 +1,401 @@
+// The map build without a window: a settings board that is never part of one, the views on a
+// sheet, the record store and the category table, as the command line puts them together.
+// What the window adds around the build (its menus, status bar, repaint) is tested with the
+// window.
+#include "settings/map_build.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chart/chart.h"
+#include "chart/series.h"
+#include "data/record_store.h"
+#include "platform/cp932.h"
+#include "platform/dialog_host.h"
+#include "platform/guard.h"
+#include "platform/profile_file.h"
+#include "settings/settings_board.h"
+#include "settings/settings_file.h"
+#include "views/map_views.h"
+
+namespace velna {
+namespace {
+
+// Coast lines: three points, a break, one more; two boundary points; two profile points
+// each. With the boundaries off SeriesH0 holds 5 entries (the break included), with them on
+// 7; each profile outline is drawn in steps: 3 entries.
+const QByteArray kBaseMap =
+    "*H-MAP\r\n"
+    "139.0,35.0\r\n"
+    "139.5,35.5\r\n"
+    "140.0,36.0\r\n"
+    ";\r\n"
+    "140.5,36.5\r\n"
+    "*G-MAP\r\n"
+    "139.2,35.2\r\n"
+    "139.8,35.8\r\n"
+    "*WE-PROF\r\n"
+    "139.0,100\r\n"
+    "139.5,800\r\n"
+    "*SN-PROF\r\n"
+    "35.0,200\r\n"
+    "36.0,600\r\n"
+    "*END\r\n";
+constexpr int kCoastEntries = 5;
+constexpr int kCoastAndBoundaryEntries = 7;
+constexpr int kProfileEntries = 3;
+
+// Two categories: three records (code, code with elevation, coordinates) and two
+// coordinate records; a comment line and a short line in between.
+QByteArray DataBytes() {
+  return Cp932Encode(
+      u"; survey 2001\r\n"
+      u"標本記録 ; 2001\r\n"
+      u"53394512\r\n"
+      u"53394512.05\r\n"
+      u"35.6812,139.7671,40\r\n"
+      u"5339\r\n"
+      u"野外観察\r\n"
+      u"35.5,139.2,100\r\n"
+      u"36.1,140.1\r\n");
+}
+constexpr int kDataLines = 8;  // the comment line is not stored
+
+QByteArray Bytes(const char16_t* text) {
+  return Cp932Encode(QStringView(text));
+}
+
+// The main window's client size before it is first shown.
+const QSize kClient(800, 649);
+
+// What the views show, in numbers.
+struct ViewCounts {
+  std::size_t H0 = 0, W0 = 0, S0 = 0;
+  std::vector<std::size_t> H, W, S;  // categories 1..6
+  std::vector<QRect> Geometry;       // Chart0..Chart3
+  QStringList Shown;
+  bool operator==(const ViewCounts&) const = default;
+};
+
+class MapBuildTest : public ::testing::Test {
+ public:  // the case tables' set-up functions use the helpers too
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    mapPath = WriteFile("japan.mdt", kBaseMap);
+    dataPath = WriteFile("plants.grd", DataBytes());
+    Make();
+  }
+
+  // The parts as the window's start makes them: the views first (the board lies in front of
+  // them), the state's start values, then the board on the defaults of a missing settings
+  // file, shown on its sheet.
+  void Make() {
+    board = nullptr;
+    views.reset();
+    area = std::make_unique<QScrollArea>();
+    auto* sheet = new QWidget;
+    area->setWidget(sheet);
+    state = MapState();
+    categories = CategoryTable();
+    store = std::make_unique<RecordStore>();
+    open = FileDialogState();
+    open.Filter = OpenDialogFilters();
+    views = std::make_unique<MapViews>(sheet, area.get(), state);
+    views->FillCategoryTable(categories);
+    state.FitToWidth = true;
+    state.LegendX = 50;
+    state.LegendY = 50;
+    state.Magnification = 1;
+    board = new SettingBoard(sheet, state, SharedDialogs{host, open, save, colour});
+    board->SetStatusText = [this](int panel, const QString& text) { panels[panel] = text; };
+    ReadIniFile(ProfileFile(dir.filePath("none.ini")), *board, state);
+    board->show();
+  }
+
+  QString WriteFile(const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+    return path;
+  }
+
+  void PointBoard(const QString& map, const QString& data) {
+    board->SetEditText(board->EditMapFile, map);
+    board->SetEditText(board->EditGrdFile, data);
+  }
+  void PointBoard() { PointBoard(mapPath, dataPath); }
+
+  // The build as a command runs it: a failure is shown once and ends it.
+  void Build() {
+    RunGuarded(host, [this] {
+      BuildMap(MapBuildParts{
+          *board, *views, *store, categories, kClient, [this] { board->hide(); }, {}});
+    });
+  }
+
+  std::vector<std::string> StoreLines() const {
+    std::vector<std::string> lines;
+    for (qsizetype i = 0; i < store->Count(); ++i) {
+      const QByteArrayView line = store->Line(i);
+      lines.emplace_back(line.data(), std::size_t(line.size()));
+    }
+    return lines;
+  }
+
+  ViewCounts Counts() const {
+    ViewCounts c;
+    c.H0 = views->SeriesH0->Count();
+    c.W0 = views->SeriesW0->Count();
+    c.S0 = views->SeriesS0->Count();
+    for (int k = 1; k <= MaxCategories; ++k) {
+      c.H.push_back(categories[k].H->Count());
+      c.W.push_back(categories[k].W->Count());
+      c.S.push_back(categories[k].S->Count());
+    }
+    const Chart* charts[] = {views->Chart0, views->Chart1, views->Chart2, views->Chart3};
+    for (int i = 0; i < 4; ++i) {
+      c.Geometry.push_back(charts[i]->geometry());
+      if (!charts[i]->isHidden()) c.Shown << QStringLiteral("Chart%1").arg(i);
+    }
+    return c;
+  }
+
+  std::size_t RecordsPlotted() const {
+    std::size_t n = 0;
+    for (int k = 1; k <= MaxCategories; ++k) {
+      n += categories[k].H->Count() + categories[k].W->Count() + categories[k].S->Count();
+    }
+    return n;
+  }
+
+  QString ErrorsText() const { return host.Errors.join("\n"); }
+
+  QTemporaryDir dir;
+  QString mapPath, dataPath;
+  ScriptedDialogHost host;
+  FileDialogState open, save;
+  ColorDialogState colour;
+  MapState state;
+  CategoryTable categories;
+  std::unique_ptr<RecordStore> store;
+  std::unique_ptr<QScrollArea> area;  // owns the sheet, the charts and the board
+  std::unique_ptr<MapViews> views;
+  SettingBoard* board = nullptr;
+  std::map<int, QString> panels;
+};
+
+TEST_F(MapBuildTest, BuildFromTheBoardDrawsBaseMapAndRecords) {
+  PointBoard();
+  ASSERT_EQ(state.DataFileName, dataPath);
+  Build();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  EXPECT_TRUE(host.OpenAsked.empty());  // the base map exists: no dialog
+  EXPECT_TRUE(board->isHidden());
+  EXPECT_EQ(state.MapFileName, mapPath);
+
+  const ViewCounts c = Counts();
+  EXPECT_EQ(c.Shown, QStringList({"Chart0", "Chart1", "Chart2", "Chart3"}));
+  EXPECT_EQ(c.H0, std::size_t(kCoastEntries));  // boundaries off on the default board
+  EXPECT_EQ(c.W0, std::size_t(kProfileEntries));
+  EXPECT_EQ(c.S0, std::size_t(kProfileEntries));
+  EXPECT_EQ(c.H, std::vector<std::size_t>({3, 2, 0, 0, 0, 0}));
+  EXPECT_EQ(c.W, c.H);
+  EXPECT_EQ(c.S, c.H);
+  EXPECT_TRUE(categories[2].H->Active);
+  EXPECT_FALSE(categories[3].H->Active);
+  EXPECT_EQ(state.CategoryCount, 2);
+  EXPECT_EQ(state.LegendNames[1], Bytes(u"標本記録 "));  // the blank before the comment
+  EXPECT_EQ(state.LegendNames[2], Bytes(u"野外観察"));
+  // The coast lines in the map's own coordinates, the break where the separator stood.
+  EXPECT_DOUBLE_EQ(views->SeriesH0->X(0), 139.0);
+  EXPECT_DOUBLE_EQ(views->SeriesH0->Y(2), 36.0);
+  EXPECT_TRUE(views->SeriesH0->IsNull(3));
+  EXPECT_DOUBLE_EQ(views->SeriesH0->X(4), 140.5);
+
+  const std::vector<std::string> lines = StoreLines();
+  ASSERT_EQ(lines.size(), std::size_t(kDataLines));
+  EXPECT_EQ(lines[0], Bytes(u"標本記録 ").toStdString());
+  EXPECT_EQ(lines[1], "53394512");
+  EXPECT_EQ(lines[4], "5339");
+  EXPECT_EQ(lines[7], "36.1,140.1");
+  EXPECT_EQ(board->EditGrdFile->text(), dataPath);
+  // The board's status texts come with the build, window or not.
+  EXPECT_EQ(panels[0], "plants.grd");
+  EXPECT_EQ(panels[2], "3次");
+  EXPECT_EQ(panels[4], "なし");
+}
+
+TEST_F(MapBuildTest, EachViewSetShowsItsViewsAndFillsOnlyTheirSeries) {
+  struct Case {
+    bool horizon, profile;
+    int viewSet;
+    QStringList shown;
+    std::size_t h0, w0, h1, w1;
+  };
+  const Case cases[] = {
+      {true, false, 1, {"Chart1"}, kCoastEntries, 0, 3, 0},
+      {false, true, 2, {"Chart2", "Chart3"}, 0, kProfileEntries, 0, 3},
+      {true,
+       true,
+       3,
+       {"Chart0", "Chart1", "Chart2", "Chart3"},
+       kCoastEntries,
+       kProfileEntries,
+       3,
+       3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.viewSet);
+    Make();
+    PointBoard();
+    board->HorizonMap->setChecked(k.horizon);
+    board->ProfileMap->setChecked(k.profile);
+    Build();
+    ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+    EXPECT_EQ(state.ViewSet, k.viewSet);
+    const ViewCounts c = Counts();
+    EXPECT_EQ(c.Shown, k.shown);
+    EXPECT_EQ(c.H0, k.h0);
+    EXPECT_EQ(c.W0, k.w0);
+    EXPECT_EQ(c.H[0], k.h1);
+    EXPECT_EQ(c.W[0], k.w1);
+    EXPECT_EQ(c.S[0], k.w1);
+    EXPECT_EQ(store->Count(), kDataLines);
+  }
+}
+
+TEST_F(MapBuildTest, MissingBaseMapAsksForOneInItsFolder) {
+  const QString other = WriteFile("other.mdt", kBaseMap);
+  // Cancelled: the views are laid out, the base map cannot be read, no records come.
+  PointBoard();
+  ASSERT_TRUE(QFile::remove(mapPath));  // named on the board, gone by the build
+  board->MScale1->setChecked(true);
+  store->Append("earlier line");
+  Build();
+  ASSERT_EQ(host.OpenAsked.size(), 1u);
+  EXPECT_EQ(host.OpenAsked[0].FilterIndex, 2);
+  EXPECT_EQ(host.OpenAsked[0].InitialDir, dir.path());
+  ASSERT_EQ(host.Errors.size(), 1) << ErrorsText().toStdString();
+  EXPECT_EQ(host.Errors[0], mapPath + " を開けません");
+  {
+    const ViewCounts c = Counts();
+    EXPECT_EQ(c.Shown, QStringList({"Chart0", "Chart1", "Chart2", "Chart3"}));
+    EXPECT_GT(c.Geometry[1].width(), 0);
+    // The first-order grid lines are set up, dotted.
+    EXPECT_TRUE(views->Chart1->BottomAxis.Grid.Visible);
+    EXPECT_TRUE(views->Chart1->BottomAxis.Grid.SmallDots);
+    EXPECT_EQ(c.H0 + c.W0 + c.S0, 0u);
+    EXPECT_EQ(RecordsPlotted(), 0u);
+    EXPECT_EQ(StoreLines(), std::vector<std::string>({"earlier line"}));
+    EXPECT_TRUE(board->isHidden());
+  }
+  // Answered: the build goes on with the file picked, and the board shows it.
+  WriteFile("japan.mdt", kBaseMap);
+  host = ScriptedDialogHost();
+  Make();
+  PointBoard();
+  ASSERT_TRUE(QFile::remove(mapPath));
+  host.OpenAnswers.push_back(other);
+  Build();
+  ASSERT_EQ(host.OpenAsked.size(), 1u);
+  EXPECT_EQ(host.OpenAsked[0].FilterIndex, 2);
+  EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  EXPECT_EQ(board->EditMapFile->text(), other);
+  EXPECT_EQ(state.MapFileName, other);
+  const ViewCounts c = Counts();
+  EXPECT_EQ(c.H0, std::size_t(kCoastEntries));
+  EXPECT_EQ(c.H, std::vector<std::size_t>({3, 2, 0, 0, 0, 0}));
+}
+
+TEST_F(MapBuildTest, FailedStepStopsTheBuildWhereItFailed) {
+  struct Case {
+    const char* name;
+    std::function<void(MapBuildTest&)> arrange;
+    QString error;
+    bool boardHidden;
+    QStringList shown;
+    std::size_t h0;
+  };
+  const Case cases[] = {
+      {"conversion error in the base map",
+       [](MapBuildTest& t) {
+         const QString bad = t.WriteFile("bad.mdt",
+                                         "*H-MAP\r\n139.0,35.0\r\n139.5,35.5\r\n139.7,abc\r\n"
+                                         "140.0,36.0\r\n*END\r\n");
+         t.PointBoard(bad, t.dataPath);
+       },
+       "'abc' は浮動小数点数ではありません",
+       true,
+       {"Chart0", "Chart1", "Chart2", "Chart3"},
+       2},
+      {"unreadable board field",
+       [](MapBuildTest& t) {
+         t.PointBoard(t.mapPath, t.dataPath);
+         t.board->EditGH2->setText("38OO");
+       },
+       "'38OO' は浮動小数点数ではありません",
+       false,       // the board is not taken, so not hidden
+       {"Chart0"},  // the blank corner chart of the start; nothing laid out
+       0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    host = ScriptedDialogHost();
+    Make();
+    k.arrange(*this);
+    store->Append("earlier line");
+    Build();
+    ASSERT_EQ(host.Errors.size(), 1) << ErrorsText().toStdString();
+    EXPECT_EQ(host.Errors[0], k.error);
+    EXPECT_EQ(board->isHidden(), k.boardHidden);
+    const ViewCounts c = Counts();
+    EXPECT_EQ(c.Shown, k.shown);
+    EXPECT_EQ(c.H0, k.h0);  // the points read before the fault stay
+    EXPECT_EQ(RecordsPlotted(), 0u);
+    EXPECT_EQ(StoreLines(), std::vector<std::string>({"earlier line"}));
+  }
+}
+
+TEST_F(MapBuildTest, EmptyDataFieldDrawsTheBaseMapAndKeepsTheStore) {
+  PointBoard(mapPath, QString());
+  store->Append(Bytes(u"標本記録"));
+  store->Append("53394512");
+  Build();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  const ViewCounts c = Counts();
+  EXPECT_EQ(c.H0, std::size_t(kCoastEntries));
+  EXPECT_EQ(c.W0, std::size_t(kProfileEntries));
+  EXPECT_EQ(RecordsPlotted(), 0u);
+  EXPECT_EQ(state.CategoryCount, 0);
+  EXPECT_EQ(StoreLines(), std::vector<std::string>({Bytes(u"標本記録").toStdString(), "53394512"}));
+  EXPECT_EQ(panels[0], "");
+}
+
+TEST_F(MapBuildTest, SecondBuildWithAnUnchangedBoardGivesTheSameViews) {
+  PointBoard();
+  board->Prefecture->setChecked(true);
+  Build();
+  const ViewCounts first = Counts();
+  EXPECT_EQ(first.H0, std::size_t(kCoastAndBoundaryEntries));
+  board->ReSetItemClick();
+  Build();
+  EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  EXPECT_EQ(Counts(), first);
+  EXPECT_EQ(store->Count(), kDataLines);  // replaced, not appended
+  EXPECT_EQ(state.CategoryCount, 2);
+}
+
+}  // namespace
+}  // namespace velna
