@@ -22,7 +22,8 @@ RecordStore::~RecordStore() {
 
 void RecordStore::Clear() {
   text_.clear();
-  starts_.clear();
+  starts_ = {};
+  wraps_.clear();
   Changed();
 }
 
@@ -33,14 +34,20 @@ void RecordStore::Append(QByteArrayView line) {
 }
 
 void RecordStore::AppendRaw(QByteArrayView line) {
-  starts_.push_back(text_.size());
+  PushStart(text_.size());
   text_.append(line);
   text_.append('\n');
+}
+
+void RecordStore::PushStart(qsizetype offset) {
+  while (qsizetype(wraps_.size()) < (offset >> 32)) wraps_.push_back(Count());
+  starts_.push_back(std::uint32_t(offset));
 }
 
 void RecordStore::AssignText(QByteArrayView text) {
   text_.clear();
   starts_.clear();
+  wraps_.clear();
   text_.reserve(text.size() + 1);
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -57,10 +64,11 @@ void RecordStore::AssignBuffer(QByteArray&& text) {
   if (!text.isEmpty() && !text.endsWith('\n')) text.append('\n');
   text_ = std::move(text);
   starts_.clear();
+  wraps_.clear();
   const char* const begin = text_.constData();
   const char* const end = begin + text_.size();
   for (const char* p = begin; p < end;) {
-    starts_.push_back(p - begin);
+    PushStart(p - begin);
     const void* lf = std::memchr(p, '\n', std::size_t(end - p));
     p = static_cast<const char*>(lf) + 1;
   }

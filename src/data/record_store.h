@@ -3,7 +3,9 @@
 //
 // The lines live in one contiguous buffer, each followed by a line feed, with the offset of
 // every line beside it: a million records cost two allocations, and the buffer is at once the
-// text the data editor shows (each line plus LF).
+// text the data editor shows (each line plus LF). Offsets are kept in 32 bits, with the
+// lines where the buffer passes each 4 GB mark beside them: four bytes a line, so that the
+// 16.8 million short lines of a 200 MB file fit in well under one and a half times the file.
 //
 // The store and the data editor's text control.
 // The store is the authority. The editor (TForm2) fills its text control from the store when
@@ -22,6 +24,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -62,9 +65,8 @@ class RecordStore {
 
   // Line i (0-based, without its line break). The view is valid until the store changes.
   QByteArrayView Line(qsizetype i) const {
-    const qsizetype begin = starts_[std::size_t(i)];
-    const qsizetype end =
-        std::size_t(i) + 1 < starts_.size() ? starts_[std::size_t(i) + 1] : qsizetype(text_.size());
+    const qsizetype begin = Start(i);
+    const qsizetype end = i + 1 < Count() ? Start(i + 1) : qsizetype(text_.size());
     return QByteArrayView(text_.constData() + begin, end - begin - 1);
   }
 
@@ -94,8 +96,12 @@ class RecordStore {
     AppendBatch(const AppendBatch&) = delete;
     AppendBatch& operator=(const AppendBatch&) = delete;
     void Append(QByteArrayView line) { store_.AppendRaw(line); }
-    // Room for bytes more bytes of lines, to spare regrowth of the buffer.
-    void Reserve(qsizetype bytes) { store_.text_.reserve(store_.text_.size() + bytes); }
+    // Room for bytes more bytes of lines, to spare regrowth of the buffer (and, for lines
+    // of eight bytes or more, of the offsets: a regrowth would hold both copies at once).
+    void Reserve(qsizetype bytes) {
+      store_.text_.reserve(store_.text_.size() + bytes);
+      store_.starts_.reserve(store_.starts_.size() + std::size_t(bytes / 8));
+    }
 
    private:
     RecordStore& store_;
@@ -109,9 +115,17 @@ class RecordStore {
  private:
   void AppendRaw(QByteArrayView line);
   void Changed();
+  void PushStart(qsizetype offset);
+  qsizetype Start(qsizetype i) const {
+    qsizetype high = 0;
+    if (!wraps_.empty())  // a buffer past 4 GB: the marks passed before line i
+      high = qsizetype(std::upper_bound(wraps_.begin(), wraps_.end(), i) - wraps_.begin());
+    return (high << 32) | qsizetype(starts_[std::size_t(i)]);
+  }
 
-  QByteArray text_;                // every line followed by LF
-  std::vector<qsizetype> starts_;  // offset of each line in text_
+  QByteArray text_;                    // every line followed by LF
+  std::vector<std::uint32_t> starts_;  // offset of each line in text_, its low 32 bits
+  std::vector<qsizetype> wraps_;       // the first line past each 4 GB of text_
   RecordStoreEditor* editor_ = nullptr;
   std::uint64_t generation_ = 0;
   bool takingBack_ = false;
