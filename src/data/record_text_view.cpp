@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
@@ -681,6 +683,39 @@ QVariant RecordTextView::inputMethodQuery(Qt::InputMethodQuery query) const {
     default:
       return QAbstractScrollArea::inputMethodQuery(query);
   }
+}
+
+// ---- pop-up menu ----
+
+QMenu* RecordTextView::MakeContextMenu() {
+  auto* menu = new QMenu(this);
+  const auto add = [&](const char* text, QKeySequence::StandardKey key, bool enabled,
+                       void (RecordTextView::*command)()) {
+    QAction* action = menu->addAction(QString::fromLatin1(text), this, command);
+    action->setShortcut(key);
+    action->setEnabled(enabled);
+  };
+  const bool editable = !readOnly_;
+  add("&Undo", QKeySequence::Undo, editable && lines_.CanUndo(), &RecordTextView::Undo);
+  add("&Redo", QKeySequence::Redo, editable && lines_.CanRedo(), &RecordTextView::Redo);
+  menu->addSeparator();
+  add("Cu&t", QKeySequence::Cut, editable && HasSelection(), &RecordTextView::Cut);
+  menu->addAction(QStringLiteral("&Copy"), this, [this] { Copy(); })->setEnabled(HasSelection());
+  add("&Paste", QKeySequence::Paste, editable && !QApplication::clipboard()->text().isEmpty(),
+      &RecordTextView::Paste);
+  QAction* remove = menu->addAction(QStringLiteral("Delete"), this, [this] {
+    Edit(anchor_, caret_, QString(), RecordLines::EditKind::Other);
+  });
+  remove->setEnabled(editable && HasSelection());
+  menu->addSeparator();
+  add("Select All", QKeySequence::SelectAll, true, &RecordTextView::SelectAll);
+  return menu;
+}
+
+void RecordTextView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = MakeContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
 }
 
 // ---- find and go-to bar ----

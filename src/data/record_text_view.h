@@ -21,6 +21,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QTextLayout;
 
 namespace velna {
@@ -80,6 +81,8 @@ class RecordTextView : public QAbstractScrollArea {
   QRect CaretRect() const;
   QRect LineRect(qsizetype line) const;
   QLineEdit* BarField() const { return barField_; }
+  // The pop-up menu of the editing commands, as a right click shows it (the caller owns it).
+  QMenu* MakeContextMenu();
   QLabel* BarLabel() const { return barLabel_; }
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -100,6 +103,7 @@ class RecordTextView : public QAbstractScrollArea {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 
  private:

@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -167,6 +168,32 @@ TEST_F(RecordTextViewTest, UndoRedoAndTheClipboardByKeys) {
   Key(Qt::Key_A, Qt::ControlModifier);
   Key(Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QApplication::clipboard()->text(), view.PlainText());
+}
+
+TEST_F(RecordTextViewTest, PopUpMenuCommands) {
+  Store({"Herbarium", "53394512"});
+  const auto action = [](QMenu* menu, const char* text) {
+    for (QAction* a : menu->actions())
+      if (a->text() == QString::fromLatin1(text)) return a;
+    ADD_FAILURE() << text;
+    return menu->addAction(QString());
+  };
+  std::unique_ptr<QMenu> menu(view.MakeContextMenu());
+  EXPECT_FALSE(action(menu.get(), "&Undo")->isEnabled());
+  EXPECT_FALSE(action(menu.get(), "Cu&t")->isEnabled());
+  action(menu.get(), "Select All")->trigger();
+  EXPECT_EQ(view.SelectedText(), QStringLiteral("Herbarium\n53394512\n"));
+  menu.reset(view.MakeContextMenu());
+  action(menu.get(), "Cu&t")->trigger();
+  EXPECT_EQ(view.PlainText(), QString());
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Herbarium\n53394512\n"));
+  menu.reset(view.MakeContextMenu());
+  action(menu.get(), "&Undo")->trigger();
+  EXPECT_EQ(view.PlainText(), QStringLiteral("Herbarium\n53394512\n"));
+  view.SetReadOnly(true);
+  menu.reset(view.MakeContextMenu());
+  EXPECT_FALSE(action(menu.get(), "&Paste")->isEnabled());
+  EXPECT_FALSE(action(menu.get(), "&Redo")->isEnabled());
 }
 
 TEST_F(RecordTextViewTest, MouseSetsTheCaretAndSelects) {
