@@ -98,6 +98,7 @@ struct Loaded {
   std::unique_ptr<velna::TForm2> form;
   double loadSeconds = 0;
   double fileMegabytes = 0;
+  double loadedMegabytes = 0;  // the peak once loaded, before the editor is opened
 };
 
 Loaded& Load(const std::string& path) {
@@ -111,6 +112,7 @@ Loaded& Load(const std::string& path) {
     velna::LoadDataFile(slot->store, QString::fromStdString(path), true);
     slot->loadSeconds = double(timer.nsecsElapsed()) / 1e9;
     slot->fileMegabytes = double(fs::file_size(path)) / (1024.0 * 1024.0);
+    slot->loadedMegabytes = PeakResidentMegabytes();
   }
   return *slot;
 }
@@ -137,6 +139,7 @@ void Report(benchmark::State& state, const Loaded& data) {
   state.counters["peak_rss_MB"] = PeakResidentMegabytes();
   state.counters["peak_per_file"] = PeakResidentMegabytes() / data.fileMegabytes;
   state.counters["baseline_MB"] = baselineMegabytes;
+  state.counters["loaded_MB"] = data.loadedMegabytes;
 }
 
 // Showing the editor on the loaded store and drawing its first lines.
