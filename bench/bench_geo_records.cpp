@@ -100,15 +100,14 @@ void RunPass(benchmark::State& state, const std::vector<Record>& records) {
   std::size_t plotted = 0, errors = 0;
   for (auto _ : state) {
     for (const Record& r : records) {
-      double lon, lat, elevation;
+      velna::GeoPoint point;
       try {
-        const bool ok = r.coordinates
-                            ? velna::CoordRecordToPoint(r.text, gridSize, lat, lon, elevation)
-                            : velna::GridCodeToPoint(r.text, gridSize, range, lon, lat, elevation);
+        const bool ok = r.coordinates ? velna::CoordRecordToPoint(r.text, gridSize, point)
+                                      : velna::GridCodeToPoint(r.text, gridSize, range, point);
         plotted += ok;
-        benchmark::DoNotOptimize(lon);
-        benchmark::DoNotOptimize(lat);
-        benchmark::DoNotOptimize(elevation);
+        benchmark::DoNotOptimize(point.Lon);
+        benchmark::DoNotOptimize(point.Lat);
+        benchmark::DoNotOptimize(point.Elevation);
       } catch (const velna::ConvertError&) {
         ++errors;
       }

@@ -12,12 +12,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   for (int gridSize : {0, 1, 2, 5, 10, 12, 3}) {
-    double lat = 0, lon = 0, elevation = 0;
+    velna::GeoPoint point;
     try {
       // Plotted or not, whatever the record leaves in the outputs is a finite number: a
       // failed snap keeps the values as read, a rejected record leaves them untouched.
-      velna::CoordRecordToPoint(text, gridSize, lat, lon, elevation);
-      if (!std::isfinite(lat) || !std::isfinite(lon) || !std::isfinite(elevation)) std::abort();
+      velna::CoordRecordToPoint(text, gridSize, point);
+      if (!std::isfinite(point.Lon) || !std::isfinite(point.Lat) || !std::isfinite(point.Elevation))
+        std::abort();
     } catch (const velna::ConvertError& e) {
       if (e.GetKind() != velna::ConvertError::Kind::Float) std::abort();
     }

@@ -22,13 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const velna::DrawingRange range{120.0, 20.0, 155.0, 46.0};
   for (int gridSize : {0, 1, 2, 5, 10, 12, 3}) {
-    double lon = 0, lat = 0, elevation = 0;
+    velna::GeoPoint point;
     try {
-      if (velna::GridCodeToPoint(text, gridSize, range, lon, lat, elevation)) {
-        if (!(range.LonWest <= lon && lon <= range.LonEast && range.LatSouth <= lat &&
-              lat <= range.LatNorth))
+      if (velna::GridCodeToPoint(text, gridSize, range, point)) {
+        if (!(range.LonWest <= point.Lon && point.Lon <= range.LonEast &&
+              range.LatSouth <= point.Lat && point.Lat <= range.LatNorth))
           std::abort();
-        velna::GridCodeAtPoint(lat, lon);
+        velna::GridCodeAtPoint(point);
       }
     } catch (const velna::ConvertError&) {
     }

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <algorithm>
+
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -32,6 +34,7 @@
 #include "export/figure_export.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
+#include "settings/display_options.h"
 #include "settings/map_build.h"
 #include "settings/settings_board.h"
 #include "settings/settings_file.h"
@@ -46,6 +49,14 @@ struct PanelDesign {
   Qt::Alignment Align;
   const char16_t* Text;
 };
+
+// The menu items of the display options, index-aligned with PrecisionChoices and
+// GridLineChoices: the item at index i stands for the choice at index i.
+constexpr std::array<QAction * TForm1::*, PrecisionChoices.size()> kPrecisionItems{
+    &TForm1::PlotSize12, &TForm1::PlotSize1,  &TForm1::PlotSize2,
+    &TForm1::PlotSize5,  &TForm1::PlotSize10, &TForm1::PlotSize0};
+constexpr std::array<QAction * TForm1::*, GridLineChoices.size()> kGridLineItems{
+    &TForm1::NoMeshLine, &TForm1::FirstMeshLine, &TForm1::SecondMeshLine, &TForm1::ThirdMeshLine};
 
 constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
@@ -163,17 +174,16 @@ void TForm1::BuildMenus() {
   // (the build may leave none); the third-order item is a plain check item.
   PrecisionGroup = new QActionGroup(this);
   PrecisionGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-  for (QAction* a : {PlotSize12, PlotSize1, PlotSize2, PlotSize5, PlotSize10, PlotSize0}) {
-    a->setCheckable(true);
-    PrecisionGroup->addAction(a);
+  for (QAction* TForm1::*item : kPrecisionItems) {
+    (this->*item)->setCheckable(true);
+    PrecisionGroup->addAction(this->*item);
   }
   MeshLineGroup = new QActionGroup(this);
   MeshLineGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-  for (QAction* a : {NoMeshLine, FirstMeshLine, SecondMeshLine}) {
-    a->setCheckable(true);
-    MeshLineGroup->addAction(a);
+  for (QAction* TForm1::*item : kGridLineItems) {
+    (this->*item)->setCheckable(true);
+    if (item != &TForm1::ThirdMeshLine) MeshLineGroup->addAction(this->*item);
   }
-  ThirdMeshLine->setCheckable(true);
   PrefLines->setCheckable(true);
   PlotSize10->setChecked(true);
   FirstMeshLine->setChecked(true);
@@ -254,16 +264,10 @@ void TForm1::BuildSheet() {
   Board->installEventFilter(this);
   Board->SetStatusText = [this](int panel, const QString& text) { SetPanelText(panel, text); };
   Board->SetMenuChecks = [this](const DisplayMenuChecks& c) {
-    PlotSize12->setChecked(c.PlotSize12);
-    PlotSize1->setChecked(c.PlotSize1);
-    PlotSize2->setChecked(c.PlotSize2);
-    PlotSize5->setChecked(c.PlotSize5);
-    PlotSize10->setChecked(c.PlotSize10);
-    PlotSize0->setChecked(c.PlotSize0);
-    FirstMeshLine->setChecked(c.FirstMeshLine);
-    SecondMeshLine->setChecked(c.SecondMeshLine);
-    ThirdMeshLine->setChecked(c.ThirdMeshLine);
-    NoMeshLine->setChecked(c.NoMeshLine);
+    for (std::size_t i = 0; i < kPrecisionItems.size(); ++i)
+      (this->*kPrecisionItems[i])->setChecked(c.Precision[i]);
+    for (std::size_t i = 0; i < kGridLineItems.size(); ++i)
+      (this->*kGridLineItems[i])->setChecked(c.GridLines[i]);
     PrefLines->setChecked(c.PrefLines);
   };
   UpdateSheetExtent();
@@ -385,7 +389,8 @@ void TForm1::BtnNewMapClick() {
   // repainted however the build ends.
   ScopeExit repaint([this] { RepaintViews(); });
   BuildMap(MapBuildParts{*Board, *Views, *Store, Categories, ClientSize(),
-                         [this] { Board->hide(); }, [this] { Views->Chart0->repaint(); }});
+                         [this] { Board->hide(); }, [this] { Views->Chart0->repaint(); },
+                         [this](const RecordReport& report) { ShowRecordReport(report); }});
   EditMenu->setEnabled(true);
 }
 
@@ -399,7 +404,19 @@ PlotTarget TForm1::CurrentPlotTarget() {
   views.HorizonMap = Board->HorizonMap->isChecked();
   views.ProfileMap = Board->ProfileMap->isChecked();
   views.RedrawLegend = [this] { Views->Chart0->repaint(); };
+  views.Reported = [this](const RecordReport& report) { ShowRecordReport(report); };
   return PlotTarget{State, Categories, std::move(views)};
+}
+
+void TForm1::ShowRecordReport(const RecordReport& report) {
+  LastReport = report;
+  // The last panel, otherwise unused, says how many records are missing from the map; it
+  // grows to its text, and the data editor lists the lines.
+  QLabel* panel = StatusPanels[PanelCount - 1];
+  panel->setText(ReportSummary(report));
+  panel->setToolTip(panel->text());
+  panel->resize(std::max(kPanels[PanelCount - 1].Width, panel->sizeHint().width()),
+                panel->height());
 }
 
 void TForm1::RepaintViews() {
@@ -452,50 +469,60 @@ void TForm1::WMDropFiles(const QString& path) {
 
 // ---- display options ----
 
+// The index of a display-option menu item in its table.
+template <std::size_t N>
+std::size_t ItemIndex(const TForm1& form, const std::array<QAction * TForm1::*, N>& items,
+                      const QAction* item) {
+  std::size_t i = 0;
+  while (i + 1 < N && form.*items[i] != item) ++i;
+  return i;
+}
+
 // A precision item: ticked, its board button ticked (the board unticks the others), then
 // the build.
-void TForm1::ChoosePrecision(QAction* item, QRadioButton* button) {
+void TForm1::ChoosePrecision(QAction* item) {
   item->setChecked(true);
-  button->setChecked(true);
+  (Board->*PrecisionChoices[ItemIndex(*this, kPrecisionItems, item)].Button)->setChecked(true);
   BtnNewMapClick();
 }
 void TForm1::PlotSize12Click() {
-  ChoosePrecision(PlotSize12, Board->GScale12);
+  ChoosePrecision(PlotSize12);
 }
 void TForm1::PlotSize1Click() {
-  ChoosePrecision(PlotSize1, Board->GScale1);
+  ChoosePrecision(PlotSize1);
 }
 void TForm1::PlotSize2Click() {
-  ChoosePrecision(PlotSize2, Board->GScale2);
+  ChoosePrecision(PlotSize2);
 }
 void TForm1::PlotSize5Click() {
-  ChoosePrecision(PlotSize5, Board->GScale5);
+  ChoosePrecision(PlotSize5);
 }
 void TForm1::PlotSize10Click() {
-  ChoosePrecision(PlotSize10, Board->GScale10);
+  ChoosePrecision(PlotSize10);
 }
 void TForm1::PlotSize0Click() {
-  ChoosePrecision(PlotSize0, Board->GScale0);
+  ChoosePrecision(PlotSize0);
 }
 
 // A grid-line item has already reversed its check mark when this runs (the menu toggles a
 // checkable item before it reports the command); its board button takes the item's new
 // state, then the build.
-void TForm1::ChooseGridLines(QAction* item, QRadioButton* button) {
-  SettingBoard::SetRadioChecked(button, item->isChecked());
+void TForm1::ChooseGridLines(QAction* item) {
+  SettingBoard::SetRadioChecked(
+      Board->*GridLineChoices[ItemIndex(*this, kGridLineItems, item)].Button, item->isChecked());
   BtnNewMapClick();
 }
 void TForm1::NoMeshLineClick() {
-  ChooseGridLines(NoMeshLine, Board->MScale0);
+  ChooseGridLines(NoMeshLine);
 }
 void TForm1::FirstMeshLineClick() {
-  ChooseGridLines(FirstMeshLine, Board->MScale1);
+  ChooseGridLines(FirstMeshLine);
 }
 void TForm1::SecondMeshLineClick() {
-  ChooseGridLines(SecondMeshLine, Board->MScale2);
+  ChooseGridLines(SecondMeshLine);
 }
 void TForm1::ThirdMeshLineClick() {
-  ChooseGridLines(ThirdMeshLine, Board->MScale3);
+  ChooseGridLines(ThirdMeshLine);
 }
 void TForm1::PrefLinesClick() {
   Board->Prefecture->setChecked(PrefLines->isChecked());
@@ -605,16 +632,14 @@ void TForm1::ConnectDisplayOptions() {
     connect(action, &QAction::triggered, this,
             Guarded(host, [this, handler] { (this->*handler)(); }));
   };
-  on(PlotSize12, &TForm1::PlotSize12Click);
-  on(PlotSize1, &TForm1::PlotSize1Click);
-  on(PlotSize2, &TForm1::PlotSize2Click);
-  on(PlotSize5, &TForm1::PlotSize5Click);
-  on(PlotSize10, &TForm1::PlotSize10Click);
-  on(PlotSize0, &TForm1::PlotSize0Click);
-  on(NoMeshLine, &TForm1::NoMeshLineClick);
-  on(FirstMeshLine, &TForm1::FirstMeshLineClick);
-  on(SecondMeshLine, &TForm1::SecondMeshLineClick);
-  on(ThirdMeshLine, &TForm1::ThirdMeshLineClick);
+  for (QAction* TForm1::*item : kPrecisionItems) {
+    connect(this->*item, &QAction::triggered, this,
+            Guarded(host, [this, item] { ChoosePrecision(this->*item); }));
+  }
+  for (QAction* TForm1::*item : kGridLineItems) {
+    connect(this->*item, &QAction::triggered, this,
+            Guarded(host, [this, item] { ChooseGridLines(this->*item); }));
+  }
   on(PrefLines, &TForm1::PrefLinesClick);
   on(ShowAll, &TForm1::ShowAllClick);
   on(ShowHorizon, &TForm1::ShowHorizonClick);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "data/record_report.h"
 #include "platform/dialog_host.h"
 #include "state/map_state.h"
 
@@ -47,6 +48,8 @@ class TForm1 : public QMainWindow {
 
   MapState State;
   CategoryTable Categories;
+  // What the last plotting pass did not plot, and why.
+  RecordReport LastReport;
 
   // The shared dialogs and their states, which persist between commands.
   FileDialogState OpenDialog1;
@@ -141,6 +144,8 @@ class TForm1 : public QMainWindow {
   void WMDropFiles(const QString& path);
   // One plotting pass over the whole store with the current layout, then the views repainted.
   void PlotOnMap();
+  // After every plotting pass: the count in the status bar, the lines in the data editor.
+  void ShowRecordReport(const RecordReport& report);
 
   // Display options: each sets its board control, then builds the map.
   void PlotSize12Click();
@@ -199,8 +204,8 @@ class TForm1 : public QMainWindow {
   void ConnectDataCommands();
   void ConnectDisplayOptions();
   void ConnectExport();
-  void ChoosePrecision(QAction* item, QRadioButton* button);
-  void ChooseGridLines(QAction* item, QRadioButton* button);
+  void ChoosePrecision(QAction* item);
+  void ChooseGridLines(QAction* item);
   void ShowViews(bool horizonMap, bool profileMap);
   PlotTarget CurrentPlotTarget();
   void RepaintViews();

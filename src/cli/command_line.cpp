@@ -15,9 +15,11 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "data/data_file.h"
 #include "data/plotting.h"
+#include "data/record_report.h"
 #include "data/record_store.h"
 #include "export/figure_export.h"
 #include "platform/atomic_file.h"
@@ -127,6 +129,39 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
   if (type == QtCriticalMsg || type == QtFatalMsg) PrintTo(stderr, message + u'\n');
 }
 
+// What one data file gave: its lines [First, End) of the store and the report of the pass
+// that followed its reading.
+struct FileReport {
+  QString Name;
+  qsizetype First = 0;
+  qsizetype End = 0;
+  RecordReport Pass;
+};
+
+// Per file: "name: N 件を描画, M 件は描画されません", then each line not plotted, numbered
+// from the file's first line in the store as the data editor numbers them (whole comment
+// lines are not kept, so they are not counted). A pass reads the store from the top, so
+// what it plotted of an earlier file is what the earlier pass did: the difference of the
+// totals is the file's own.
+QString ReportText(const std::vector<FileReport>& files, const RecordStore& store) {
+  QString text;
+  qsizetype plottedBefore = 0;
+  for (const FileReport& file : files) {
+    const qsizetype plotted = file.Pass.PlottedCount() - plottedBefore;
+    plottedBefore = file.Pass.PlottedCount();
+    std::vector<SkippedLine> own;
+    for (const SkippedLine& s : file.Pass.Skipped) {
+      if (s.Line >= file.First && s.Line < file.End) own.push_back(s);
+    }
+    text += QStringLiteral("%1: %2 件を描画").arg(file.Name).arg(plotted);
+    if (!own.empty()) text += QStringLiteral(", %1 件は描画されません").arg(qsizetype(own.size()));
+    text += u'\n';
+    for (const SkippedLine& s : own)
+      text += QStringLiteral("  ") + SkippedLineText(store, s, file.First) + u'\n';
+  }
+  return text;
+}
+
 void Export(FigureExport& figure, const CommandLine& line, int viewSet) {
   switch (line.Format) {
     case FigureFormat::Emf:
@@ -197,22 +232,35 @@ int Run(const CommandLine& line, ConsoleDialogHost& host) {
   if (!line.DataFiles.isEmpty()) board->SetEditText(board->EditGrdFile, QString());
 
   RecordStore store;
+  // The report of each data file: its lines in the store and the pass that read it last.
+  std::vector<FileReport> reports;
+  RecordReport lastPass;
+  const auto reported = [&lastPass](const RecordReport& report) { lastPass = report; };
   progress.Step(QStringLiteral("分布図を作成しています"));
   // The size of the main window's client area at start-up: the views are laid out as the
   // window would lay them out, the figure then draws them at its own scale.
-  BuildMap(MapBuildParts{*board, views, store, categories, QSize(800, 649), {}, {}});
-  if (!line.DataFiles.isEmpty()) {
-    progress.Step(QStringLiteral("分布データを読み込んでいます"));
-    for (qsizetype i = 0; i < line.DataFiles.size(); ++i) {
-      LoadDataFile(store, line.DataFiles[i], i == 0,
-                   [&](const QString& name) { state.DataFileName = name; });
-    }
-    progress.Step(QStringLiteral("分布データを描画しています"));
-    PlotViews plotViews;
-    plotViews.HorizonMap = board->HorizonMap->isChecked();
-    plotViews.ProfileMap = board->ProfileMap->isChecked();
-    PlotOnMap(store, state, categories, plotViews);
+  BuildMap(MapBuildParts{*board, views, store, categories, QSize(800, 649), {}, {}, reported});
+  if (line.DataFiles.isEmpty() && store.Count() > 0) {
+    reports.push_back({state.DataFileName, 0, store.Count(), lastPass});
   }
+  PlotViews plotViews;
+  plotViews.HorizonMap = board->HorizonMap->isChecked();
+  plotViews.ProfileMap = board->ProfileMap->isChecked();
+  plotViews.Reported = reported;
+  for (qsizetype i = 0; i < line.DataFiles.size(); ++i) {
+    progress.Step(QStringLiteral("%1 を読み込んでいます").arg(line.DataFiles[i]));
+    const qsizetype first = i == 0 ? 0 : store.Count();
+    LoadDataFile(store, line.DataFiles[i], i == 0,
+                 [&](const QString& name) { state.DataFileName = name; });
+    // As the append command does, the whole store is plotted after each file when the
+    // report asks what each file added; otherwise once after the last.
+    if (line.Report || i + 1 == line.DataFiles.size()) {
+      progress.Step(QStringLiteral("分布データを描画しています"));
+      PlotOnMap(store, state, categories, plotViews);
+    }
+    reports.push_back({line.DataFiles[i], first, store.Count(), lastPass});
+  }
+  if (line.Report) PrintTo(stdout, ReportText(reports, store));
   if (host.Errors > 0) return ExitFailure;
 
   progress.Step(QStringLiteral("%1 を書き出しています").arg(line.Figure));

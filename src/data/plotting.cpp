@@ -1,6 +1,8 @@
 #include "data/plotting.h"
 
+#include <cmath>
 #include <exception>
+#include <limits>
 #include <string_view>
 
 #include "chart/series.h"
@@ -83,39 +85,70 @@ void PlotOnMap(RecordStore& store, MapState& state, const CategoryTable& categor
   const DrawingRange range = state.Range();
   const int gridSize = state.GridSize;
 
+  RecordReport report;
+  const auto skip = [&report](qsizetype line, SkipReason reason, RecordFault fault) {
+    report.Skipped.push_back(SkippedLine{line, reason, fault});
+  };
+  bool pastSixth = false;
   const qsizetype n = store.Count();
   for (qsizetype i = 0; i < n; ++i) {
-    // Every line on its own: whatever goes wrong with one line skips that line only.
-    try {
-      const QByteArrayView bytes = store.Line(i);
-      if (bytes.size() <= 5) continue;
-      const std::string_view line(bytes.data(), std::size_t(bytes.size()));
-      if (IsRecordStart(line.front())) {
-        // Records before the first header belong to no category.
-        if (state.CategoryCount == 0) continue;
-        double lon = 0, lat = 0, elevation = 0;
-        const bool ok = line.find(',') != std::string_view::npos
-                            ? CoordRecordToPoint(line, gridSize, lat, lon, elevation)
-                            : GridCodeToPoint(line, gridSize, range, lon, lat, elevation);
-        if (!ok) continue;
-        const int k = state.CategoryCount;
-        if (views.HorizonMap) PlottingH(state, categories, k, float(lon), float(lat));
-        if (views.ProfileMap)
-          PlottingV(state, categories, views, k, float(lon), float(lat), float(elevation));
-      } else {
-        if (state.CategoryCount == MaxCategories) break;
-        const int k = ++state.CategoryCount;
-        const CategoryRow& row = categories[std::size_t(k)];
-        Activate(row.H);
-        Activate(row.S);
-        Activate(row.W);
-        state.LegendNames[std::size_t(k)] = bytes.toByteArray();
-      }
-    } catch (const std::exception&) {
-      // A line that cannot be read is no record; the pass goes on without a message.
+    const QByteArrayView bytes = store.Line(i);
+    if (bytes.size() <= 5) continue;
+    const std::string_view line(bytes.data(), std::size_t(bytes.size()));
+    const bool record = IsRecordStart(line.front());
+    // From a seventh header on nothing plots; the lines are still reported.
+    if (pastSixth) {
+      skip(i, SkipReason::AfterSixthCategory, RecordFault::None);
+      continue;
     }
+    if (!record) {
+      if (state.CategoryCount == MaxCategories) {
+        pastSixth = true;
+        skip(i, SkipReason::AfterSixthCategory, RecordFault::None);
+        continue;
+      }
+      const int k = ++state.CategoryCount;
+      const CategoryRow& row = categories[std::size_t(k)];
+      Activate(row.H);
+      Activate(row.S);
+      Activate(row.W);
+      state.LegendNames[std::size_t(k)] = bytes.toByteArray();
+      continue;
+    }
+    // Records before the first header belong to no category.
+    if (state.CategoryCount == 0) {
+      skip(i, SkipReason::NoCategoryYet, RecordFault::None);
+      continue;
+    }
+    RecordFault fault = RecordFault::None;
+    GeoPoint point;
+    bool ok;
+    if (line.find(',') != std::string_view::npos) {
+      // Read without raising: a field that does not convert is only reported.
+      ok = TryCoordRecordToPoint(line, gridSize, point, fault);
+    } else {
+      // The one intended catch: a code that does not convert skips its line. The elevation
+      // is written first, so a NaN left there tells the elevation code was the bad part.
+      point.Elevation = std::numeric_limits<double>::quiet_NaN();
+      try {
+        ok = GridCodeToPoint(line, gridSize, range, point, &fault);
+      } catch (const std::exception&) {
+        ok = false;
+        fault = std::isnan(point.Elevation) ? RecordFault::BadElevationCode : RecordFault::BadCode;
+      }
+    }
+    if (!ok) {
+      skip(i, SkipReason::Record, fault);
+      continue;
+    }
+    const int k = state.CategoryCount;
+    ++report.Plotted[std::size_t(k)];
+    const float lon = float(point.Lon), lat = float(point.Lat);
+    if (views.HorizonMap) PlottingH(state, categories, k, lon, lat);
+    if (views.ProfileMap) PlottingV(state, categories, views, k, lon, lat, float(point.Elevation));
   }
   if (views.RedrawLegend) views.RedrawLegend();
+  if (views.Reported) views.Reported(report);
 }
 
 }  // namespace velna

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "data/record_report.h"
 #include "state/map_state.h"
 
 namespace velna {
@@ -16,6 +17,8 @@ struct PlotViews {
   // Called at the end of a pass, still under the busy cursor, so the corner chart redraws
   // its legend at once (may be empty).
   std::function<void()> RedrawLegend;
+  // Called at the end of every pass with what it plotted and what it did not (may be empty).
+  std::function<void(const RecordReport&)> Reported;
 };
 
 // The whole pass, from scratch: takes the editor's edits back, empties every category series
@@ -24,8 +27,9 @@ struct PlotViews {
 // holds ",", else a code record) of the current category, converted with state.GridSize
 // and, for code records, tested against the drawing range; any other line is a category
 // header: it opens the next category (its series become active) and becomes its legend name
-// in state.LegendNames; a seventh header ends the pass. A line that fails in any way is
-// skipped without a message. Records before the first header are not plotted.
+// in state.LegendNames; from a seventh header on nothing more is plotted. A line that fails in
+// any way is skipped without a message box; records before the first header are not plotted.
+// Every line that is not plotted goes into the report with its reason (views.Reported).
 // Series missing from the table (null) are passed over.
 void PlotOnMap(RecordStore& store, MapState& state, const CategoryTable& categories,
                const PlotViews& views);

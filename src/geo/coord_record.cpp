@@ -70,65 +70,108 @@ std::optional<std::int64_t> HundredsTowardZero(double z) {
   return *whole / 100;
 }
 
-// A field as StrToFloat reads it, its error raised here, in the caller's frame, which keeps
-// the unwinding short.
-[[gnu::always_inline]] inline double FieldToFloat(std::string_view field) {
-  double value;
-  if (!TryStrToFloat(field, value)) throw ConvertError(ConvertError::Kind::Float, field);
-  return value;
-}
-
 }  // namespace
 
-bool CoordRecordToPoint(std::string_view record, int gridSize, double& lat, double& lon,
-                        double& elevation) {
+namespace {
+
+// The record read without raising: a field that does not convert gives false with the fault
+// and the field's text (which the raising form puts into its error). Both forms share this
+// one reading, so they can never disagree on a record.
+// badField is set exactly when the raising form raises.
+bool ReadCoordRecord(std::string_view record, int gridSize, GeoPoint& point, RecordFault& fault,
+                     std::optional<std::string_view>& badField) {
+  double& lat = point.Lat;
+  double& lon = point.Lon;
+  double& elevation = point.Elevation;
   constexpr std::size_t npos = std::string_view::npos;
   constexpr std::size_t kFieldLimit = 40;  // only so many characters of a field are read
+  const auto bad = [&](RecordFault why, std::string_view field) {
+    fault = why;
+    badField = field;
+    return false;
+  };
 
   // Without a comma the latitude field is empty and fails to convert.
   const std::size_t firstComma = geo_detail::FindByte(record, ',');
-  const double y = FieldToFloat(record.substr(0, firstComma == npos ? 0 : firstComma));
+  const std::string_view latField = record.substr(0, firstComma == npos ? 0 : firstComma);
+  double y;
+  if (!TryStrToFloat(latField, y)) return bad(RecordFault::BadLatitude, latField);
 
   const std::string_view rest =
       record.substr(firstComma == npos ? record.size() : firstComma + 1, kFieldLimit);
   const std::size_t secondComma = geo_detail::FindByte(rest, ',');
   // A longitude field of fewer than three characters before a third field is not read as a
   // record at all, so it can never plot with another record's values: nothing is written.
-  if (secondComma != npos && secondComma < 3) return false;
+  if (secondComma != npos && secondComma < 3) {
+    fault = RecordFault::BadLongitude;
+    return false;
+  }
 
   // Each value is written as soon as it is read: a later field that does not convert, or a
   // value too large for the arithmetic below, leaves the earlier ones set.
   lat = y;
   if (secondComma == npos) {
-    lon = FieldToFloat(rest);
+    if (!TryStrToFloat(rest, lon)) return bad(RecordFault::BadLongitude, rest);
     elevation = NoElevation;
   } else {
-    lon = FieldToFloat(rest.substr(0, secondComma));
-    elevation = FieldToFloat(record.substr(firstComma + 1 + secondComma + 1, kFieldLimit));
+    const std::string_view lonField = rest.substr(0, secondComma);
+    if (!TryStrToFloat(lonField, lon)) return bad(RecordFault::BadLongitude, lonField);
+    const std::string_view elevationField =
+        record.substr(firstComma + 1 + secondComma + 1, kFieldLimit);
+    if (!TryStrToFloat(elevationField, elevation))
+      return bad(RecordFault::BadElevation, elevationField);
     if (gridSize > 0) {
       // The middle of the hundred-metre band, truncating toward zero (-150 m gives -50 m).
       const auto band = HundredsTowardZero(elevation);
       constexpr std::int64_t kBandLimit = (INT64_MAX - 50) / 100;
-      if (!band || *band > kBandLimit || *band < -kBandLimit) return false;
+      if (!band || *band > kBandLimit || *band < -kBandLimit) {
+        fault = RecordFault::ValueTooLarge;
+        return false;
+      }
       elevation = static_cast<double>(*band * 100 + 50);
     }
   }
 
   // Square sizes in tenths of a second of arc, latitude and longitude.
+  bool placed = true;
   switch (gridSize) {
     case 1:
-      return SnapPoint<300, 450>(lat, lon);
+      placed = SnapPoint<300, 450>(lat, lon);
+      break;
     case 2:
-      return SnapPoint<600, 900>(lat, lon);
+      placed = SnapPoint<600, 900>(lat, lon);
+      break;
     case 5:
-      return SnapPoint<1500, 2250>(lat, lon);
+      placed = SnapPoint<1500, 2250>(lat, lon);
+      break;
     case 10:
-      return SnapPoint<3000, 4500>(lat, lon);
+      placed = SnapPoint<3000, 4500>(lat, lon);
+      break;
     case 12:
-      return SnapPoint<150, 225>(lat, lon);
+      placed = SnapPoint<150, 225>(lat, lon);
+      break;
     default:
-      return true;
+      break;
   }
+  if (!placed) fault = RecordFault::ValueTooLarge;
+  return placed;
+}
+
+}  // namespace
+
+bool CoordRecordToPoint(std::string_view record, int gridSize, GeoPoint& point) {
+  RecordFault fault = RecordFault::None;
+  std::optional<std::string_view> badField;
+  if (ReadCoordRecord(record, gridSize, point, fault, badField)) return true;
+  if (badField) throw ConvertError(ConvertError::Kind::Float, *badField);
+  return false;
+}
+
+bool TryCoordRecordToPoint(std::string_view record, int gridSize, GeoPoint& point,
+                           RecordFault& fault) {
+  std::optional<std::string_view> badField;
+  fault = RecordFault::None;
+  return ReadCoordRecord(record, gridSize, point, fault, badField);
 }
 
 }  // namespace velna

@@ -20,9 +20,11 @@ bool TryPieceToFloat(std::string_view piece, double& value) {
     value = piece[0] - '0';
     return true;
   }
-  if (piece.size() == 2 && IsAsciiDigit(piece[0]) && IsAsciiDigit(piece[1])) {
-    value = (piece[0] - '0') * 10 + (piece[1] - '0');
-    return true;
+  if (piece.size() == 2) {
+    if (const int v = geo_detail::TwoDigitValue(piece[0], piece[1]); v >= 0) {
+      value = v;
+      return true;
+    }
   }
   return TryStrToFloat(piece, value);
 }
@@ -95,13 +97,21 @@ constexpr auto kDoubleLon = Quotients<10>(1, 40);
 
 }  // namespace
 
-bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& range, double& lon,
-                     double& lat, double& elevation) {
+bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& range,
+                     GeoPoint& point, RecordFault* fault) {
+  // Only the paths that give no point say why; a point costs nothing more.
+  const auto refuse = [fault](RecordFault why) {
+    if (fault) *fault = why;
+    return false;
+  };
+  double& lon = point.Lon;
+  double& lat = point.Lat;
+  double& elevation = point.Elevation;
   constexpr std::size_t npos = std::string_view::npos;
   const char* const s = record.data();
 
   std::size_t letter = geo_detail::FindByte(record, 'N');
-  std::size_t point = geo_detail::FindByte(record, '.');
+  std::size_t dot = geo_detail::FindByte(record, '.');
 
   // The letter "N" after the digits (at the seventh character or later, behind a digit) is
   // dropped; anywhere else it stays and makes the code fail to convert. The text is read in
@@ -109,30 +119,30 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
   if (letter != npos && (letter < 6 || !IsAsciiDigit(s[letter - 1]))) letter = npos;
   const auto at = [s, letter](std::size_t j) { return j < letter ? s[j] : s[j + 1]; };
   std::size_t n = letter == npos ? record.size() : record.size() - 1;
-  if (point != npos && point > letter) --point;  // the letter is never the point itself
+  if (dot != npos && dot > letter) --dot;  // the letter is never the point itself
 
   // Elevation code: at most two digits after the first ".", in hundreds of metres, placed in
   // the middle of its hundred-metre band. A point in the first character is no suffix.
-  if (point != npos && point >= 1) {
+  if (dot != npos && dot >= 1) {
     char suffix[2];
     std::size_t length = 0;
-    for (std::size_t i = point + 1; i < n && length < 2; ++i) suffix[length++] = at(i);
+    for (std::size_t i = dot + 1; i < n && length < 2; ++i) suffix[length++] = at(i);
     int hundreds;
-    if (length == 2 && IsAsciiDigit(suffix[0]) && IsAsciiDigit(suffix[1]))
-      hundreds = (suffix[0] - '0') * 10 + (suffix[1] - '0');
-    else if (length == 2)
-      hundreds = StrToInt(std::string_view(suffix, 2));  // a sign or blank may still convert
-    else if (length == 1)
+    if (length == 2) {
+      hundreds = geo_detail::TwoDigitValue(suffix[0], suffix[1]);
+      // A sign or blank may still convert.
+      if (hundreds < 0) hundreds = StrToInt(std::string_view(suffix, 2));
+    } else if (length == 1)
       hundreds = DigitOrRaise(suffix, ConvertError::Kind::Integer);
     else
       throw ConvertError(ConvertError::Kind::Integer, std::string_view());
     elevation = hundreds * 100 + 50;
-    n = point;
+    n = dot;
   } else {
     elevation = NoElevation;
   }
 
-  if (n < 6) return false;
+  if (n < 6) return refuse(RecordFault::CodeTooShort);
 
   // Positions 7 to 9 of the code with "0000" appended. The first six characters are the
   // record's own: the letter, if dropped, stands behind them.
@@ -144,20 +154,15 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
 
   // South-west corner of the second-order square. The latitude is written before the
   // longitude's digits are read, so a bad longitude digit leaves it set, as it does the
-  // elevation. Two-character pieces that are not two digits (a sign, a blank, a point) go
+  // elevation. Two-character pieces that are not two digits (a sign, a blank, a dot) go
   // through StrToFloat, which reads or rejects them.
-  double y;
-  if (IsAsciiDigit(s[0]) && IsAsciiDigit(s[1]))
-    y = kFirstOrderLat[static_cast<std::size_t>((s[0] - '0') * 10 + (s[1] - '0'))];
-  else
-    y = StrToFloat(record.substr(0, 2)) * 2 / 3;
+  const int v12 = geo_detail::TwoDigitValue(s[0], s[1]);
+  double y = v12 >= 0 ? kFirstOrderLat[static_cast<std::size_t>(v12)]
+                      : StrToFloat(record.substr(0, 2)) * 2 / 3;
   y += kSecondOrderLat[static_cast<std::size_t>(DigitOrRaise(s + 4, ConvertError::Kind::Float))];
   lat = y;
-  double v34;
-  if (IsAsciiDigit(s[2]) && IsAsciiDigit(s[3]))
-    v34 = (s[2] - '0') * 10 + (s[3] - '0');
-  else
-    v34 = StrToFloat(record.substr(2, 2));
+  const int digits34 = geo_detail::TwoDigitValue(s[2], s[3]);
+  const double v34 = digits34 >= 0 ? digits34 : StrToFloat(record.substr(2, 2));
   const double v6 = DigitOrRaise(s + 5, ConvertError::Kind::Float);
   double x = v34 + 100 + v6 / 8;
   lon = x;
@@ -167,7 +172,7 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
   // digits and do no harm: the code is read as the 10-digit code it is.
   if (n > 10) {
     for (std::size_t i = 10; i < n; ++i)
-      if (at(i) != ' ') return false;
+      if (at(i) != ' ') return refuse(RecordFault::CodeTooLong);
     n = 10;
   }
 
@@ -177,12 +182,13 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
       x += 1.0 / 16;
       break;
     case 1:
-      if (n < 8 || (n == 9 && d9 == '5')) return false;
+      if (n < 8) return refuse(RecordFault::CodeTooShort);
+      if (n == 9 && d9 == '5') return refuse(RecordFault::RejectedNinthDigit);
       y = y + kStandardLat[static_cast<std::size_t>(a7)] + 1.0 / 240;
       x = x + kStandardLon[static_cast<std::size_t>(a8)] + 1.0 / 160;
       break;
     case 2: {
-      if (n < 8) return false;
+      if (n < 8) return refuse(RecordFault::CodeTooShort);
       int row = a7 / 2;
       int column = a8 / 2;
       if (n == 9 && a9 >= 5) {
@@ -195,7 +201,7 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
       break;
     }
     case 5: {
-      if (n < 7) return false;
+      if (n < 7) return refuse(RecordFault::CodeTooShort);
       bool north, east;
       if (n == 7) {
         north = a7 == 3 || a7 == 4;
@@ -207,7 +213,7 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
         north = a7 == 3 || a7 == 4;
         east = a8 == 3 || a8 == 4;
       } else {
-        return false;
+        return refuse(RecordFault::RejectedNinthDigit);
       }
       if (north) y += 1.0 / 24;
       if (east) x += 1.0 / 16;
@@ -216,7 +222,8 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
       break;
     }
     case 12:
-      if (n < 9 || d9 == '5') return false;
+      if (n < 9) return refuse(RecordFault::CodeTooShort);
+      if (d9 == '5') return refuse(RecordFault::RejectedNinthDigit);
       y += kStandardLat[static_cast<std::size_t>(a7)];
       x += kStandardLon[static_cast<std::size_t>(a8)];
       if (a9 == 3 || a9 == 4) y += 1.0 / 240;
@@ -229,10 +236,14 @@ bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& 
   }
   lat = y;
   lon = x;
-  return range.LatSouth <= y && y <= range.LatNorth && range.LonWest <= x && x <= range.LonEast;
+  if (range.LatSouth <= y && y <= range.LatNorth && range.LonWest <= x && x <= range.LonEast)
+    return true;
+  return refuse(RecordFault::OutsideRange);
 }
 
-std::string GridCodeAtPoint(double lat, double lon) {
+std::string GridCodeAtPoint(const GeoPoint& point) {
+  const double lon = point.Lon;
+  const double lat = point.Lat;
   if (!std::isfinite(lat) || !std::isfinite(lon)) return std::string();
   // a, b, c and d are rounded to double; the digits r and w are truncated from the exact
   // products by ten, so a fraction stored just below a tenth never rounds up into it.

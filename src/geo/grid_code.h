@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-namespace velna {
+#include "geo/geo_point.h"
+#include "geo/record_fault.h"
 
-// The elevation, in metres, given to a record that carries none.
-inline constexpr double NoElevation = 8888.0;
+namespace velna {
 
 // The drawing range, decimal degrees; all four edges inclusive.
 struct DrawingRange {
@@ -25,18 +25,21 @@ bool GridCodeToCorner(std::string_view code, bool southWest, double& lon, double
 
 // One code record (code, optional "N", optional "." and elevation code in hundreds of
 // metres) to the plotted point for the precision gridSize (0, 1, 2, 5, 10, 12). Returns true
-// when a point was produced and lies inside range. elevation is written before any failure
-// is reported; lon and lat whenever the code has at least 6 digits. A malformed digit (or a
-// "." with no digit behind it) throws ConvertError; lat is already written when the digit is
-// one of the longitude's (positions 3, 4 and 6). Codes of 11 or more digits (after the
-// letter and suffix are removed) are rejected: false, with lon and lat at the south-west
-// corner of the second-order square; blanks after a 10-digit code are ignored.
-bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& range, double& lon,
-                     double& lat, double& elevation);
+// when a point was produced and lies inside range. point.Elevation is written before any
+// failure is reported; point.Lon and point.Lat whenever the code has at least 6 digits. A
+// malformed digit (or a "." with no digit behind it) throws ConvertError; point.Lat is already
+// written when the digit is one of the longitude's (positions 3, 4 and 6). Codes of 11 or more
+// digits (after the letter and suffix are removed) are rejected: false, with the point at the
+// south-west corner of the second-order square; blanks after a 10-digit code are ignored.
+// When it returns false and fault is given, *fault says why (too short for the precision, too
+// long, a rejected ninth digit, outside the range).
+bool GridCodeToPoint(std::string_view record, int gridSize, const DrawingRange& range,
+                     GeoPoint& point, RecordFault* fault = nullptr);
 
 // The standard (third-order, 8-digit for Japan) grid-square code of the square holding the
 // point, as shown in the pointer read-out. Each part is written without leading zeros, so a
-// point south of 6.67 degrees gives seven digits. Empty for a point that is not finite.
-std::string GridCodeAtPoint(double lat, double lon);
+// point south of 6.67 degrees gives seven digits. Empty for a point that is not finite. The
+// elevation plays no part.
+std::string GridCodeAtPoint(const GeoPoint& point);
 
 }  // namespace velna

@@ -18,6 +18,14 @@ inline bool IsAsciiDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// The value of the characters a and b as a two-digit decimal number when both are ASCII
+// digits, else -1. Two digits are what almost every piece of a code is; read here they never
+// reach the general decimal conversion, which is left for the rare piece with a sign, a blank
+// or a point.
+inline int TwoDigitValue(char a, char b) {
+  return IsAsciiDigit(a) && IsAsciiDigit(b) ? (a - '0') * 10 + (b - '0') : -1;
+}
+
 // Index of the first byte c in text, or npos, as text.find(c) gives it. Records are short, so
 // the text is read eight bytes at a time (the last word overlapping the one before it) rather
 // than through a library call.

@@ -44,6 +44,7 @@ void BuildMap(const MapBuildParts& parts) {
     plotViews.HorizonMap = board.HorizonMap->isChecked();
     plotViews.ProfileMap = board.ProfileMap->isChecked();
     plotViews.RedrawLegend = parts.RedrawLegend;
+    plotViews.Reported = parts.Reported;
     PlotOnMap(parts.Store, state, parts.Categories, plotViews);
   }
 }

@@ -20,6 +20,7 @@ namespace velna {
 
 class MapViews;
 class RecordStore;
+struct RecordReport;
 class SettingBoard;
 
 // What the build works on. The board carries the map state and the shared dialogs; the
@@ -36,6 +37,8 @@ struct MapBuildParts {
   std::function<void()> BoardTaken;
   // Called at the end of the plotting pass so the corner legend redraws at once. May be empty.
   std::function<void()> RedrawLegend;
+  // Called with the plotting pass's record report (may be empty).
+  std::function<void(const RecordReport&)> Reported = nullptr;
 };
 
 // Takes the board into the map state (GetDataFromScr; a field that cannot be read stops the

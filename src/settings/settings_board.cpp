@@ -18,6 +18,7 @@
 #include "platform/cp932.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
+#include "settings/display_options.h"
 #include "settings/settings_file.h"
 
 namespace velna {
@@ -203,19 +204,18 @@ SettingBoard::SettingBoard(QWidget* parent, MapState& state, SharedDialogs dialo
 
   // Each radio group has its own parent, so the groups never uncheck each other.
   QGroupBox* precision = AddGroup(this, QStringLiteral("点の精度"), 434, 84, 96, 150);
-  GScale12 = AddRadio(precision, "GScale12", QStringLiteral("1/2"), 22);
-  GScale1 = AddRadio(precision, "GScale1", QStringLiteral("基準"), 42);
-  GScale2 = AddRadio(precision, "GScale2", QStringLiteral("２倍"), 62);
-  GScale5 = AddRadio(precision, "GScale5", QStringLiteral("５倍"), 82);
-  GScale10 = AddRadio(precision, "GScale10", QStringLiteral("２次"), 102);
-  GScale0 = AddRadio(precision, "GScale0", QStringLiteral("経緯度"), 122);
+  // Buttons 20 pixels apart from the top of each group.
+  auto addRadio = [this](QWidget* group, const DisplayChoice& c, std::size_t row) {
+    this->*c.Button =
+        AddRadio(group, c.ButtonName, QString::fromUtf16(c.Caption), 22 + 20 * int(row));
+  };
+  for (std::size_t i = 0; i < PrecisionChoices.size(); ++i)
+    addRadio(precision, PrecisionChoices[i], i);
   GScale1->setChecked(true);
 
   QGroupBox* mesh = AddGroup(this, QStringLiteral("区画線"), 534, 84, 96, 150);
-  MScale3 = AddRadio(mesh, "MScale3", QStringLiteral("基準"), 22);
-  MScale2 = AddRadio(mesh, "MScale2", QStringLiteral("２次"), 42);
-  MScale1 = AddRadio(mesh, "MScale1", QStringLiteral("１次"), 62);
-  MScale0 = AddRadio(mesh, "MScale0", QStringLiteral("なし"), 82);
+  for (std::size_t row = 0; row < GridLineChoices.size(); ++row)
+    addRadio(mesh, GridLineChoices[GridLineChoices.size() - 1 - row], row);
   MScale0->setChecked(true);
   Prefecture = new QCheckBox(QStringLiteral("行政界"), mesh);
   Prefecture->setObjectName(QStringLiteral("Prefecture"));
@@ -301,31 +301,18 @@ void SettingBoard::ShowMapLineWidth() {
 
 void SettingBoard::GetDataFromScr() {
   MapState& s = State;
-  // 1. Precision: the first checked button in this order.
-  if (GScale0->isChecked())
-    s.GridSize = 0;
-  else if (GScale12->isChecked())
-    s.GridSize = 12;
-  else if (GScale10->isChecked())
-    s.GridSize = 10;
-  else if (GScale5->isChecked())
-    s.GridSize = 5;
-  else if (GScale2->isChecked())
-    s.GridSize = 2;
-  else if (GScale1->isChecked())
-    s.GridSize = 1;
-  else
-    s.GridSize = 0;
-  // 2. Grid lines.
-  if (MScale1->isChecked())
-    s.MeshSize = 1;
-  else if (MScale2->isChecked())
-    s.MeshSize = 2;
-  else if (MScale3->isChecked())
-    s.MeshSize = 3;
-  else
-    s.MeshSize = 0;
-  // 3. Drawing range: the code fields win once the south-west one has 4 characters or more.
+  // The order matters on a failure: a field that cannot be read stops here, with what came
+  // before it taken and what comes after (views, status, colours, menu marks) as it was.
+  // Precision and grid lines: the checked button of each group (none checked: 0).
+  auto checkedValue = [this](const auto& choices) {
+    for (const DisplayChoice& c : choices) {
+      if ((this->*c.Button)->isChecked()) return c.Value;
+    }
+    return 0;
+  };
+  s.GridSize = checkedValue(PrecisionChoices);
+  s.MeshSize = checkedValue(GridLineChoices);
+  // Drawing range: the code fields win once the south-west one has 4 characters or more.
   const QByteArray sw = FieldBytes(EditSWGrid);
   if (sw.size() > 3) {
     if (GridCodeToCorner(View(sw), true, s.LonWest, s.LatSouth)) {
@@ -338,62 +325,35 @@ void SettingBoard::GetDataFromScr() {
     s.LatSouth = DdMmField(EditGY1);
     s.LatNorth = DdMmField(EditGY2);
   }
-  // 4.-6. Ceiling, ratio, legend position.
+  // Ceiling, ratio, legend position.
   s.HeightMax = FloatField(EditGH2);
   s.HeightMin = 0;
   s.LatLonRatio = FloatField(EditI2K);
   s.LegendLon = DdMmField(EditLabelX);
   s.LegendLat = DdMmField(EditLabelY);
-  // 7.-8.
+  // Views and base map.
   s.ViewSet = (HorizonMap->isChecked() ? 1 : 0) + (ProfileMap->isChecked() ? 2 : 0);
   s.MapFileName = EditMapFile->text();
-  // 9. Status panels.
+  // Status panels.
   if (SetStatusText) {
-    QString precision;
-    switch (s.GridSize) {
-      case 0:
-        precision = QStringLiteral("・");
-        break;
-      case 1:
-        precision = QStringLiteral("3次");
-        break;
-      case 2:
-        precision = QStringLiteral("2倍");
-        break;
-      case 5:
-        precision = QStringLiteral("5倍");
-        break;
-      case 10:
-        precision = QStringLiteral("2次");
-        break;
-      case 12:
-        precision = QStringLiteral("1/2");
-        break;
-      default:
-        break;
-    }
+    // Both values were just taken from their tables, so each has its row.
+    const auto precision = ChoiceIndex(PrecisionChoices, s.GridSize);
+    const auto gridLines = ChoiceIndex(GridLineChoices, s.MeshSize);
     SetStatusText(0, ExtractFileName(s.DataFileName));
-    SetStatusText(2, precision);
-    SetStatusText(4, s.MeshSize == 0 ? QStringLiteral("なし")
-                                     : QString::number(s.MeshSize) + QStringLiteral("次"));
+    SetStatusText(2, QString::fromUtf16(PrecisionChoices[*precision].StatusText));
+    SetStatusText(4, QString::fromUtf16(GridLineChoices[*gridLines].StatusText));
   }
-  // 10. Colours.
+  // Colours.
   s.CoastColor = MapColorBt->FontColor();
   s.BoundaryColor = SubColorBt->FontColor();
   s.MeshColor = MshColorBt->FontColor();
-  // 11. Menu check marks.
+  // Menu check marks.
   if (SetMenuChecks) {
     DisplayMenuChecks c;
-    c.PlotSize12 = GScale12->isChecked();
-    c.PlotSize1 = GScale1->isChecked();
-    c.PlotSize2 = GScale2->isChecked();
-    c.PlotSize5 = GScale5->isChecked();
-    c.PlotSize10 = GScale10->isChecked();
-    c.PlotSize0 = GScale0->isChecked();
-    c.FirstMeshLine = MScale1->isChecked();
-    c.SecondMeshLine = MScale2->isChecked();
-    c.ThirdMeshLine = MScale3->isChecked();
-    c.NoMeshLine = MScale0->isChecked();
+    for (std::size_t i = 0; i < PrecisionChoices.size(); ++i)
+      c.Precision[i] = (this->*PrecisionChoices[i].Button)->isChecked();
+    for (std::size_t i = 0; i < GridLineChoices.size(); ++i)
+      c.GridLines[i] = (this->*GridLineChoices[i].Button)->isChecked();
     c.PrefLines = Prefecture->isChecked();
     SetMenuChecks(c);
   }

@@ -6,10 +6,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QValidator>
+#include <array>
 #include <functional>
 
-#include "state/map_state.h"
 #include "platform/dialog_host.h"
+#include "state/map_state.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -54,18 +55,11 @@ class MaxLengthValidator : public QValidator {
   int limit_;
 };
 
-// The check marks of the display-option menu, as the build copies them from the board.
+// The check marks of the display-option menu, as the build copies them from the board:
+// index-aligned with PrecisionChoices and GridLineChoices (settings/display_options.h).
 struct DisplayMenuChecks {
-  bool PlotSize12 = false;
-  bool PlotSize1 = false;
-  bool PlotSize2 = false;
-  bool PlotSize5 = false;
-  bool PlotSize10 = false;
-  bool PlotSize0 = false;
-  bool FirstMeshLine = false;
-  bool SecondMeshLine = false;
-  bool ThirdMeshLine = false;
-  bool NoMeshLine = false;
+  std::array<bool, 6> Precision{};
+  std::array<bool, 4> GridLines{};
   bool PrefLines = false;
 };
 

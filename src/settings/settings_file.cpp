@@ -11,6 +11,7 @@
 #include "platform/cp932.h"
 #include "platform/paths.h"
 #include "platform/profile_file.h"
+#include "settings/display_options.h"
 #include "settings/settings_board.h"
 
 namespace velna {
@@ -83,44 +84,11 @@ void ReadIniFile(const ProfileFile& ini, SettingBoard& board, MapState& state) {
     mark.RimColor = Colour(ini.ReadInteger(section, "pcol", 0));
   }
 
-  switch (state.GridSize) {
-    case 0:
-      SettingBoard::SetRadioChecked(board.GScale0, true);
-      break;
-    case 1:
-      SettingBoard::SetRadioChecked(board.GScale1, true);
-      break;
-    case 2:
-      SettingBoard::SetRadioChecked(board.GScale2, true);
-      break;
-    case 5:
-      SettingBoard::SetRadioChecked(board.GScale5, true);
-      break;
-    case 10:
-      SettingBoard::SetRadioChecked(board.GScale10, true);
-      break;
-    case 12:
-      SettingBoard::SetRadioChecked(board.GScale12, true);
-      break;
-    default:
-      break;  // the buttons stay as they are
-  }
-  switch (state.MeshSize) {
-    case 0:
-      SettingBoard::SetRadioChecked(board.MScale0, true);
-      break;
-    case 1:
-      SettingBoard::SetRadioChecked(board.MScale1, true);
-      break;
-    case 2:
-      SettingBoard::SetRadioChecked(board.MScale2, true);
-      break;
-    case 3:
-      SettingBoard::SetRadioChecked(board.MScale3, true);
-      break;
-    default:
-      break;
-  }
+  // A value no button stands for leaves the buttons as they are.
+  if (const auto i = ChoiceIndex(PrecisionChoices, state.GridSize))
+    SettingBoard::SetRadioChecked(board.*PrecisionChoices[*i].Button, true);
+  if (const auto i = ChoiceIndex(GridLineChoices, state.MeshSize))
+    SettingBoard::SetRadioChecked(board.*GridLineChoices[*i].Button, true);
   board.ShowMapLineWidth();
 }
 

@@ -48,7 +48,7 @@ void Chart1MouseDown(const Chart& chart1, const Series& seriesH1, MapState& stat
   Show(status, LatitudePanel, AngleReadout(state.LegendLat));
   Show(status, LongitudePanel, AngleReadout(state.LegendLon));
   Show(status, ElevationPanel, QString());
-  const std::string code = GridCodeAtPoint(state.LegendLat, state.LegendLon);
+  const std::string code = GridCodeAtPoint({.Lon = state.LegendLon, .Lat = state.LegendLat});
   Show(status, CodePanel, QStringLiteral(" ") + QString::fromLatin1(code.c_str()));
 }
 

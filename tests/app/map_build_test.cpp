@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -440,6 +441,33 @@ TEST_F(MapBuildTest, ReadingDataFilesReplotsAppendsAndReplaces) {
   // The base map is not read again by these commands.
   EXPECT_EQ(form.Views->SeriesH0->Count(), std::size_t(kCoastEntries));
   EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+}
+
+// After the build and after every other plotting pass the status bar's last panel says how
+// many records did not plot; a pass where all plot empties it.
+TEST_F(MapBuildTest, StatusBarCountsTheRecordsThatDidNotPlot) {
+  TForm1 form({}, &host);
+  PointBoard(form);
+  form.Board->NewMapBtn->click();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  const QString last = form.PanelText(TForm1::PanelCount - 1);
+  EXPECT_TRUE(last.isEmpty()) << last.toStdString();
+
+  const QString bad =
+      WriteFile("bad.grd", Bytes(u"悪い記録\r\n35.9,東経,300\r\n35.9,139.9,300\r\n"));
+  host.OpenAnswers.push_back(bad);
+  form.AddPlotItem->trigger();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  const qsizetype plotted = form.LastReport.PlottedCount();
+  EXPECT_EQ(form.PanelText(TForm1::PanelCount - 1),
+            QStringLiteral("%1 件を描画, 1 件は描画されません").arg(plotted));
+  ASSERT_EQ(form.LastReport.Skipped.size(), 1u);
+  EXPECT_EQ(form.LastReport.Skipped[0].Line, kDataLines + 1);
+  EXPECT_EQ(form.LastReport.Skipped[0].Fault, RecordFault::BadLongitude);
+  // The panel grows to show the text whole.
+  const QLabel* panel = form.findChild<QLabel*>(QStringLiteral("StatusPanel13"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_GE(panel->width(), panel->sizeHint().width());
 }
 
 TEST_F(MapBuildTest, ClearingEmptiesStoreAndSeries) {

@@ -223,6 +223,34 @@ TEST_F(CommandLineRunTest, FailuresLeaveNoFigureAndKeepAnOldOne) {
   EXPECT_EQ(ReadAll(Path("old.png")), QByteArray("an older figure"));
 }
 
+TEST_F(CommandLineRunTest, ReportListsWhatEachDataFileDidNotPlot) {
+  // The example's precision is the double square (GridSize 10 needs 6 digits).
+  Write("first.grd",
+        "53394512\r\n"  // before the first header
+        "Camellia japonica\r\n"
+        "53394512.05\r\n"
+        "35.5,abc,100\r\n"  // longitude no number
+        "; a comment line is not kept\r\n"
+        "53394\r\n"       // too short for any precision (5 digits: no record)
+        "5339451\r\n"     // 7 digits: plotted at this precision
+        "30224512\r\n");  // outside 30..46 N
+  Write("second.grd", "Pinus pumila\r\n 44.x,145\r\n44.5,145.0,2500\r\n");
+  const ProgramRun run =
+      Velna({"--export", Path("fig.png"), "--report", "--data", Path("first.grd"), "--data",
+             Path("second.grd"), Path("Velna.ini")});
+  ASSERT_EQ(run.Status, 0) << run.Stderr.toStdString();
+  const QStringList lines = QString::fromLocal8Bit(run.Stdout).split(u'\n', Qt::SkipEmptyParts);
+  const QStringList expected = {
+      Path("first.grd") + QStringLiteral(": 2 件を描画, 3 件は描画されません"),
+      QStringLiteral("  1 行目: 53394512: 最初の区分の見出し行より前にあります"),
+      QStringLiteral("  4 行目: 35.5,abc,100: 経度が数値ではありません"),
+      QStringLiteral("  7 行目: 30224512: 描画範囲の外です"),
+      Path("second.grd") + QStringLiteral(": 1 件を描画, 1 件は描画されません"),
+      QStringLiteral("  2 行目:  44.x,145: 緯度が数値ではありません"),
+  };
+  EXPECT_EQ(lines, expected) << run.Stdout.toStdString();
+}
+
 TEST(CommandLineHelpTest, HelpIsPrintedInBothLanguages) {
   const ProgramRun run = Velna({"--help"});
   EXPECT_EQ(run.Status, 0);

@@ -275,5 +275,84 @@ TEST_F(PlotOnMapTest, ReadGrdFileCancelledStillPlotsAndFailedReadDoesNot) {
   EXPECT_EQ(store.Count(), 2);
 }
 
+// The record report: every line that does not plot is listed with its reason, the others
+// are counted per category; the status text says how many of each.
+TEST_F(PlotOnMapTest, ReportNamesEveryLineThatDidNotPlotAndWhy) {
+  state.GridSize = 1;  // the standard square: 8 digits needed, a ninth digit 5 rejected
+  Store({
+      "53394512",           // 0: before the first header
+      "Camellia japonica",  // 1: header of category 1
+      "53394512.05",        // 2: plotted
+      "35.5,abc,100",       // 3: longitude no number
+      " x5.5,139.5",        // 4: latitude no number (a blank starts a record)
+      "35.5,139.5,high",    // 5: elevation no number
+      "5339x512",           // 6: code no number
+      "53394512.x",         // 7: elevation code no number
+      "533945",             // 8: too short for the standard square
+      "533945125",          // 9: ninth digit 5 names no standard square
+      "533945121234",       // 10: eleven digits or more
+      "30224512",           // 11: outside the drawing range (20..46 N, 122..154 E)
+      "45.25,141.5,100",    // 12: plotted
+      "Category 2",
+      "Category 3",
+      "Category 4",
+      "Category 5",
+      "Category 6",        // 13-17
+      "53394512",          // 18: plotted in category 6
+      "Seventh category",  // 19: after the sixth
+      "53394512",          // 20: after the sixth
+      "short",             // 21: five bytes: no record, not listed
+  });
+  state.LatSouth = 21;  // 30224512 lies at 20.1 N
+  RecordReport report;
+  int passes = 0;
+  views.Reported = [&](const RecordReport& r) {
+    report = r;
+    ++passes;
+  };
+  Plot();
+  ASSERT_EQ(passes, 1);
+  struct Expected {
+    qsizetype line;
+    SkipReason reason;
+    RecordFault fault;
+  };
+  const Expected expected[] = {
+      {0, SkipReason::NoCategoryYet, RecordFault::None},
+      {3, SkipReason::Record, RecordFault::BadLongitude},
+      {4, SkipReason::Record, RecordFault::BadLatitude},
+      {5, SkipReason::Record, RecordFault::BadElevation},
+      {6, SkipReason::Record, RecordFault::BadCode},
+      {7, SkipReason::Record, RecordFault::BadElevationCode},
+      {8, SkipReason::Record, RecordFault::CodeTooShort},
+      {9, SkipReason::Record, RecordFault::RejectedNinthDigit},
+      {10, SkipReason::Record, RecordFault::CodeTooLong},
+      {11, SkipReason::Record, RecordFault::OutsideRange},
+      {19, SkipReason::AfterSixthCategory, RecordFault::None},
+      {20, SkipReason::AfterSixthCategory, RecordFault::None},
+  };
+  ASSERT_EQ(report.Skipped.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(report.Skipped[i].Line, expected[i].line) << i;
+    EXPECT_EQ(report.Skipped[i].Reason, expected[i].reason) << i;
+    EXPECT_EQ(report.Skipped[i].Fault, expected[i].fault) << i;
+    EXPECT_FALSE(ReasonText(report.Skipped[i]).isEmpty());
+  }
+  EXPECT_EQ(report.Plotted[1], 2);
+  EXPECT_EQ(report.Plotted[6], 1);
+  EXPECT_EQ(report.PlottedCount(), 3);
+  EXPECT_EQ(Row(1).H->Count() + Row(6).H->Count(), 3u);
+  EXPECT_EQ(state.CategoryCount, 6);  // the seventh header opens no category
+  EXPECT_EQ(ReportSummary(report), QStringLiteral("3 件を描画, 12 件は描画されません"));
+  EXPECT_EQ(SkippedLineText(store, report.Skipped[1]),
+            QStringLiteral("4 行目: 35.5,abc,100: 経度が数値ではありません"));
+
+  // A store where everything plots says nothing.
+  Store({"Camellia japonica", "53394512.05"});
+  Plot();
+  EXPECT_TRUE(report.Skipped.empty());
+  EXPECT_EQ(ReportSummary(report), QString());
+}
+
 }  // namespace
 }  // namespace velna

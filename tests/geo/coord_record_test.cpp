@@ -27,11 +27,11 @@ struct CoordCase {
 
 void CheckPoint(const CoordCase& c) {
   SCOPED_TRACE(c.record + " GridSize " + std::to_string(c.gridSize));
-  double lat = -1, lon = -1, elevation = -1;
-  ASSERT_TRUE(CoordRecordToPoint(c.record, c.gridSize, lat, lon, elevation));
-  EXPECT_NEAR(lat, c.lat, kTol);
-  EXPECT_NEAR(lon, c.lon, kTol);
-  EXPECT_EQ(elevation, c.elevation);
+  GeoPoint p{.Lon = -1, .Lat = -1, .Elevation = -1};
+  ASSERT_TRUE(CoordRecordToPoint(c.record, c.gridSize, p));
+  EXPECT_NEAR(p.Lat, c.lat, kTol);
+  EXPECT_NEAR(p.Lon, c.lon, kTol);
+  EXPECT_EQ(p.Elevation, c.elevation);
 }
 
 TEST(CoordRecordToPoint, SnapsToTheCentreOfEachSquareSize) {
@@ -59,12 +59,11 @@ TEST(CoordRecordToPoint, SnapsToTheSameSquaresAsTheGridCodes) {
   // A position inside the standard square 53394512 lands where that code lands.
   for (int gridSize : {1, 2, 5, 10}) {
     SCOPED_TRACE(gridSize);
-    double lat, lon, elevation, codeLon, codeLat;
-    ASSERT_TRUE(CoordRecordToPoint("35.6772,139.6571", gridSize, lat, lon, elevation));
-    ASSERT_TRUE(GridCodeToPoint("53394512", gridSize, DrawingRange{120, 20, 155, 46}, codeLon,
-                                codeLat, elevation));
-    EXPECT_NEAR(lat, codeLat, kTol);
-    EXPECT_NEAR(lon, codeLon, kTol);
+    GeoPoint p, code;
+    ASSERT_TRUE(CoordRecordToPoint("35.6772,139.6571", gridSize, p));
+    ASSERT_TRUE(GridCodeToPoint("53394512", gridSize, DrawingRange{120, 20, 155, 46}, code));
+    EXPECT_NEAR(p.Lat, code.Lat, kTol);
+    EXPECT_NEAR(p.Lon, code.Lon, kTol);
   }
 }
 
@@ -114,9 +113,9 @@ TEST(CoordRecordToPoint, FieldThatDoesNotConvertRaisesTheDecimalError) {
   for (const auto& record : cases) {
     SCOPED_TRACE(record.substr(0, 40));
     for (int gridSize : {0, 1}) {
-      double lat = 0, lon = 0, elevation = 0;
+      GeoPoint p;
       try {
-        CoordRecordToPoint(record, gridSize, lat, lon, elevation);
+        CoordRecordToPoint(record, gridSize, p);
         ADD_FAILURE() << "no error";
       } catch (const ConvertError& e) {
         EXPECT_EQ(e.GetKind(), ConvertError::Kind::Float);
@@ -138,16 +137,16 @@ TEST(CoordRecordToPoint, FailuresLeaveNothingToPlot) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
-    double lat = 1.5, lon = 2.5, elevation = 3.5;
-    EXPECT_FALSE(CoordRecordToPoint(c.record, c.gridSize, lat, lon, elevation));
-    EXPECT_EQ(lat, 1.5);
-    EXPECT_EQ(lon, 2.5);
-    EXPECT_EQ(elevation, 3.5);
+    GeoPoint p{.Lon = 2.5, .Lat = 1.5, .Elevation = 3.5};
+    EXPECT_FALSE(CoordRecordToPoint(c.record, c.gridSize, p));
+    EXPECT_EQ(p.Lat, 1.5);
+    EXPECT_EQ(p.Lon, 2.5);
+    EXPECT_EQ(p.Elevation, 3.5);
   }
   // Large values that still fit the integer arithmetic snap as any other.
-  double lat, lon, elevation;
-  EXPECT_TRUE(CoordRecordToPoint("9.2e18,139.25,9e16", 1, lat, lon, elevation));
-  EXPECT_EQ(elevation, 9e16 + 50);
+  GeoPoint p;
+  EXPECT_TRUE(CoordRecordToPoint("9.2e18,139.25,9e16", 1, p));
+  EXPECT_EQ(p.Elevation, 9e16 + 50);
 }
 
 // Values too large for the band or the snapping arithmetic: a failure, with the values as
@@ -162,11 +161,11 @@ TEST(CoordRecordToPoint, ArithmeticFailureKeepsTheValuesAsRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
-    double lat = -1, lon = -1, elevation = -1;
-    EXPECT_FALSE(CoordRecordToPoint(c.record, c.gridSize, lat, lon, elevation));
-    EXPECT_EQ(lat, c.lat);
-    EXPECT_EQ(lon, c.lon);
-    EXPECT_EQ(elevation, c.elevation);
+    GeoPoint p{.Lon = -1, .Lat = -1, .Elevation = -1};
+    EXPECT_FALSE(CoordRecordToPoint(c.record, c.gridSize, p));
+    EXPECT_EQ(p.Lat, c.lat);
+    EXPECT_EQ(p.Lon, c.lon);
+    EXPECT_EQ(p.Elevation, c.elevation);
   }
 }
 
@@ -186,16 +185,16 @@ TEST(CoordRecordToPoint, FieldsBeforeAConversionErrorAreWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
-    double lat = -1, lon = -1, elevation = -1;
+    GeoPoint p{.Lon = -1, .Lat = -1, .Elevation = -1};
     try {
-      CoordRecordToPoint(c.record, 1, lat, lon, elevation);
+      CoordRecordToPoint(c.record, 1, p);
       ADD_FAILURE() << "no error";
     } catch (const ConvertError& e) {
       EXPECT_EQ(e.Text(), c.failingField);
     }
-    EXPECT_EQ(lat, c.written >= 1 ? 35.5 : -1);
-    EXPECT_EQ(lon, c.written >= 2 ? 139.25 : -1);
-    EXPECT_EQ(elevation, -1);
+    EXPECT_EQ(p.Lat, c.written >= 1 ? 35.5 : -1);
+    EXPECT_EQ(p.Lon, c.written >= 2 ? 139.25 : -1);
+    EXPECT_EQ(p.Elevation, -1);
   }
 }
 
@@ -247,24 +246,24 @@ TEST(CoordRecordFields, PlainDecimalsConvertExactlyAsStrToFloat) {
     const double expected = StrToFloat(text);
     // Each of the three fields, read exactly as StrToFloat reads it (GridSize 0 keeps the
     // values exact).
-    double lat = 0, lon = 0, elevation = 0;
-    ASSERT_TRUE(CoordRecordToPoint(text + ",1.5," + text, 0, lat, lon, elevation));
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(lat), std::bit_cast<std::uint64_t>(expected));
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(elevation), std::bit_cast<std::uint64_t>(expected));
+    GeoPoint p;
+    ASSERT_TRUE(CoordRecordToPoint(text + ",1.5," + text, 0, p));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(p.Lat), std::bit_cast<std::uint64_t>(expected));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(p.Elevation), std::bit_cast<std::uint64_t>(expected));
     if (text.size() >= 3) {
-      ASSERT_TRUE(CoordRecordToPoint("1," + text, 0, lat, lon, elevation));
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(lon), std::bit_cast<std::uint64_t>(expected));
-      ASSERT_TRUE(CoordRecordToPoint("1," + text + ",1", 0, lat, lon, elevation));
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(lon), std::bit_cast<std::uint64_t>(expected));
+      ASSERT_TRUE(CoordRecordToPoint("1," + text, 0, p));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(p.Lon), std::bit_cast<std::uint64_t>(expected));
+      ASSERT_TRUE(CoordRecordToPoint("1," + text + ",1", 0, p));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(p.Lon), std::bit_cast<std::uint64_t>(expected));
     }
   }
   for (const char* bad : {"", "-", ".", "-.", "1.2.3", "1-2", "0x10", "\x82\x54"}) {
     SCOPED_TRACE(bad);
-    double lat = 0, lon = 0, elevation = 0;
+    GeoPoint p;
     const std::string text = bad;
-    EXPECT_THROW(CoordRecordToPoint(text + ",1", 0, lat, lon, elevation), ConvertError);
-    EXPECT_THROW(CoordRecordToPoint("1," + text, 0, lat, lon, elevation), ConvertError);
-    EXPECT_THROW(CoordRecordToPoint("1,1.5," + text, 0, lat, lon, elevation), ConvertError);
+    EXPECT_THROW(CoordRecordToPoint(text + ",1", 0, p), ConvertError);
+    EXPECT_THROW(CoordRecordToPoint("1," + text, 0, p), ConvertError);
+    EXPECT_THROW(CoordRecordToPoint("1,1.5," + text, 0, p), ConvertError);
   }
 }
 

@@ -79,21 +79,21 @@ struct PointCase {
 
 void CheckPoint(const PointCase& c, const DrawingRange& range = kJapan) {
   SCOPED_TRACE(std::string(c.record) + " GridSize " + std::to_string(c.gridSize));
-  double lon = -1, lat = -1, elevation = -1;
+  GeoPoint p{.Lon = -1, .Lat = -1, .Elevation = -1};
   switch (c.outcome) {
     case Outcome::Throws:
-      EXPECT_THROW(GridCodeToPoint(c.record, c.gridSize, range, lon, lat, elevation), ConvertError);
+      EXPECT_THROW(GridCodeToPoint(c.record, c.gridSize, range, p), ConvertError);
       return;
     case Outcome::Point:
-      EXPECT_TRUE(GridCodeToPoint(c.record, c.gridSize, range, lon, lat, elevation));
+      EXPECT_TRUE(GridCodeToPoint(c.record, c.gridSize, range, p));
       break;
     case Outcome::Failure:
-      EXPECT_FALSE(GridCodeToPoint(c.record, c.gridSize, range, lon, lat, elevation));
+      EXPECT_FALSE(GridCodeToPoint(c.record, c.gridSize, range, p));
       break;
   }
-  EXPECT_NEAR(lat, c.lat, kTol);
-  EXPECT_NEAR(lon, c.lon, kTol);
-  EXPECT_EQ(elevation, c.elevation);
+  EXPECT_NEAR(p.Lat, c.lat, kTol);
+  EXPECT_NEAR(p.Lon, c.lon, kTol);
+  EXPECT_EQ(p.Elevation, c.elevation);
 }
 
 // South-west corner of the second-order square 533945.
@@ -224,20 +224,20 @@ TEST(GridCodeToPoint, OutputsWrittenBeforeTheConversionError) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
-    double lon = -1, lat = -1, elevation = -1;
+    GeoPoint p{.Lon = -1, .Lat = -1, .Elevation = -1};
     try {
-      GridCodeToPoint(c.record, 1, kJapan, lon, lat, elevation);
+      GridCodeToPoint(c.record, 1, kJapan, p);
       ADD_FAILURE() << "no error";
     } catch (const ConvertError& e) {
       EXPECT_EQ(e.GetKind(), c.kind);
       EXPECT_EQ(e.Text(), c.failingPiece);
     }
-    EXPECT_EQ(elevation, 550);
-    EXPECT_EQ(lon, -1);
+    EXPECT_EQ(p.Elevation, 550);
+    EXPECT_EQ(p.Lon, -1);
     if (c.latWritten)
-      EXPECT_NEAR(lat, 53 * 2.0 / 3 + 4.0 / 12, kTol);
+      EXPECT_NEAR(p.Lat, 53 * 2.0 / 3 + 4.0 / 12, kTol);
     else
-      EXPECT_EQ(lat, -1);
+      EXPECT_EQ(p.Lat, -1);
   }
 }
 
@@ -261,9 +261,9 @@ TEST(GridCodeToPoint, ArbitraryBytesFailOrThrowOnly) {
   for (const auto& record : cases) {
     SCOPED_TRACE(record.substr(0, 20));
     for (int gridSize : {0, 1, 2, 5, 10, 12}) {
-      double lon = 0, lat = 0, elevation = 0;
+      GeoPoint p;
       try {
-        EXPECT_FALSE(GridCodeToPoint(record, gridSize, kJapan, lon, lat, elevation));
+        EXPECT_FALSE(GridCodeToPoint(record, gridSize, kJapan, p));
       } catch (const ConvertError&) {
       }
     }
@@ -299,10 +299,10 @@ TEST(GridCodeToPoint, PointsAreTheRoundedSumsOfTheParts) {
           {2, baseLat + (a7 / 2) / d60 + 1.0 / 120, baseLon + (a8 / 2) / d40 + 1.0 / 80},
       };
       for (const Expected& e : expected) {
-        double lon = 0, lat = 0, elevation = 0;
-        ASSERT_TRUE(GridCodeToPoint(code, e.gridSize, everywhere, lon, lat, elevation));
-        EXPECT_EQ(lat, e.lat) << "GridSize " << e.gridSize;
-        EXPECT_EQ(lon, e.lon) << "GridSize " << e.gridSize;
+        GeoPoint p;
+        ASSERT_TRUE(GridCodeToPoint(code, e.gridSize, everywhere, p));
+        EXPECT_EQ(p.Lat, e.lat) << "GridSize " << e.gridSize;
+        EXPECT_EQ(p.Lon, e.lon) << "GridSize " << e.gridSize;
       }
     }
   }
@@ -314,37 +314,37 @@ TEST(GridCodeToPoint, DrawingRangeEdgesAreInclusive) {
   DrawingRange range;
   ASSERT_TRUE(GridCodeToCorner("533945", true, range.LonWest, range.LatSouth));
   ASSERT_TRUE(GridCodeToCorner("533945", false, range.LonEast, range.LatNorth));
-  double lon, lat, elevation;
-  EXPECT_TRUE(GridCodeToPoint("53394512", 0, range, lon, lat, elevation));
-  EXPECT_EQ(lon, range.LonWest);
-  EXPECT_EQ(lat, range.LatSouth);
+  GeoPoint p;
+  EXPECT_TRUE(GridCodeToPoint("53394512", 0, range, p));
+  EXPECT_EQ(p.Lon, range.LonWest);
+  EXPECT_EQ(p.Lat, range.LatSouth);
 
   // A range of one point, then each edge moved just past it.
-  const DrawingRange exact{lon, lat, lon, lat};
-  EXPECT_TRUE(GridCodeToPoint("53394512", 0, exact, lon, lat, elevation));
+  const DrawingRange exact{p.Lon, p.Lat, p.Lon, p.Lat};
+  EXPECT_TRUE(GridCodeToPoint("53394512", 0, exact, p));
   const double inf = std::numeric_limits<double>::infinity();
   DrawingRange past[4] = {exact, exact, exact, exact};
-  past[0].LonWest = std::nextafter(lon, inf);
-  past[1].LonEast = std::nextafter(lon, -inf);
-  past[2].LatSouth = std::nextafter(lat, inf);
-  past[3].LatNorth = std::nextafter(lat, -inf);
+  past[0].LonWest = std::nextafter(p.Lon, inf);
+  past[1].LonEast = std::nextafter(p.Lon, -inf);
+  past[2].LatSouth = std::nextafter(p.Lat, inf);
+  past[3].LatNorth = std::nextafter(p.Lat, -inf);
   for (const auto& r : past) {
-    double x = 0, y = 0;
-    EXPECT_FALSE(GridCodeToPoint("53394512", 0, r, x, y, elevation));
+    GeoPoint q;
+    EXPECT_FALSE(GridCodeToPoint("53394512", 0, r, q));
     // The point is still written.
-    EXPECT_EQ(x, lon);
-    EXPECT_EQ(y, lat);
+    EXPECT_EQ(q.Lon, p.Lon);
+    EXPECT_EQ(q.Lat, p.Lat);
   }
 }
 
 TEST(GridCodeAtPoint, CodeOfTheStandardSquare) {
-  EXPECT_EQ(GridCodeAtPoint(35.681, 139.767), "53394611");
+  EXPECT_EQ(GridCodeAtPoint({.Lon = 139.767, .Lat = 35.681}), "53394611");
   // South of 6.67 degrees the first part has one digit.
-  EXPECT_EQ(GridCodeAtPoint(5.0, 139.767), "7394601");
-  EXPECT_EQ(GridCodeAtPoint(8563.0 / 240, 4469.0 / 32), "53394512");
-  EXPECT_EQ(GridCodeAtPoint(std::numeric_limits<double>::quiet_NaN(), 139.0), "");
-  EXPECT_EQ(GridCodeAtPoint(35.0, std::numeric_limits<double>::infinity()), "");
-  EXPECT_NO_THROW(GridCodeAtPoint(1e300, -1e300));
+  EXPECT_EQ(GridCodeAtPoint({.Lon = 139.767, .Lat = 5.0}), "7394601");
+  EXPECT_EQ(GridCodeAtPoint({.Lon = 4469.0 / 32, .Lat = 8563.0 / 240}), "53394512");
+  EXPECT_EQ(GridCodeAtPoint({.Lon = 139.0, .Lat = std::numeric_limits<double>::quiet_NaN()}), "");
+  EXPECT_EQ(GridCodeAtPoint({.Lon = std::numeric_limits<double>::infinity(), .Lat = 35.0}), "");
+  EXPECT_NO_THROW(GridCodeAtPoint({.Lon = -1e300, .Lat = 1e300}));
 }
 
 // Every standard square of the first-order square 5339: the plotted centre lies inside the
@@ -358,15 +358,16 @@ TEST(GridCodeProperties, CentresOfFirstOrderSquare5339) {
           const std::string code = "5339" + std::to_string(row2) + std::to_string(col2) +
                                    std::to_string(row3) + std::to_string(col3);
           SCOPED_TRACE(code);
-          double west, south, east, north, lon, lat, elevation;
+          double west, south, east, north;
+          GeoPoint p;
           ASSERT_TRUE(GridCodeToCorner(code, true, west, south));
           ASSERT_TRUE(GridCodeToCorner(code, false, east, north));
-          ASSERT_TRUE(GridCodeToPoint(code, 1, kJapan, lon, lat, elevation));
-          EXPECT_LT(west, lon);
-          EXPECT_LT(lon, east);
-          EXPECT_LT(south, lat);
-          EXPECT_LT(lat, north);
-          EXPECT_EQ(GridCodeAtPoint(lat, lon), code);
+          ASSERT_TRUE(GridCodeToPoint(code, 1, kJapan, p));
+          EXPECT_LT(west, p.Lon);
+          EXPECT_LT(p.Lon, east);
+          EXPECT_LT(south, p.Lat);
+          EXPECT_LT(p.Lat, north);
+          EXPECT_EQ(GridCodeAtPoint(p), code);
           ++checked;
         }
   EXPECT_EQ(checked, 6400);

@@ -85,10 +85,10 @@ TEST_F(SettingBoardTest, TakesEveryFieldIntoTheMapState) {
   EXPECT_EQ(panels[2], "1/2");
   EXPECT_EQ(panels[4], "2次");
   ASSERT_EQ(menuCheckCalls, 1);
-  EXPECT_TRUE(menuChecks.PlotSize12);
-  EXPECT_FALSE(menuChecks.PlotSize1);
-  EXPECT_TRUE(menuChecks.SecondMeshLine);
-  EXPECT_FALSE(menuChecks.NoMeshLine);
+  EXPECT_TRUE(menuChecks.Precision[0]);   // PlotSize12
+  EXPECT_FALSE(menuChecks.Precision[1]);  // PlotSize1
+  EXPECT_TRUE(menuChecks.GridLines[2]);   // SecondMeshLine
+  EXPECT_FALSE(menuChecks.GridLines[0]);  // NoMeshLine
   EXPECT_TRUE(menuChecks.PrefLines);
 }
 
@@ -124,8 +124,8 @@ TEST_F(SettingBoardTest, PrecisionAndGridLineOrderAndTheirStatusTexts) {
   board->GetDataFromScr();
   EXPECT_EQ(state.GridSize, 0);
   EXPECT_EQ(state.MeshSize, 0);
-  EXPECT_FALSE(menuChecks.NoMeshLine);
-  EXPECT_FALSE(menuChecks.ThirdMeshLine);
+  EXPECT_FALSE(menuChecks.GridLines[0]);  // NoMeshLine
+  EXPECT_FALSE(menuChecks.GridLines[3]);  // ThirdMeshLine
 }
 
 TEST_F(SettingBoardTest, UnreadableFieldStopsWithItsMessageAndKeepsWhatWasTaken) {
