@@ -110,8 +110,16 @@ std::shared_ptr<const RecordTextView::Shown> RecordTextView::MakeLayout(qsizetyp
   option.setWrapMode(QTextOption::NoWrap);
   layout.setTextOption(option);
   layout.setCacheEnabled(true);
-  if (withPreedit && !preedit_.isEmpty())
-    layout.setPreeditArea(int(std::min(caret_.Column, text.size())), preedit_);
+  if (withPreedit && !preedit_.isEmpty()) {
+    const int at = int(std::min(caret_.Column, text.size()));
+    layout.setPreeditArea(at, preedit_);
+    // The composition is underlined until it is committed.
+    QTextLayout::FormatRange range;
+    range.start = at;
+    range.length = int(preedit_.size());
+    range.format.setFontUnderline(true);
+    layout.setFormats({range});
+  }
   layout.beginLayout();
   QTextLine textLine = layout.createLine();
   if (textLine.isValid()) {
