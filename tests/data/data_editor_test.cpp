@@ -191,6 +191,27 @@ TEST_F(TForm2Test, AppendedLinesFollowTheEdits) {
   EXPECT_EQ(form.Memo1->PlainText(), QStringLiteral("Field notes\n53394513\n"));
 }
 
+// The view reads its lines from the store, so a store that shrinks under the open editor
+// must never be drawn from the old line numbers (the sanitizer build reports such a read).
+TEST_F(TForm2Test, StoreReplacedUnderTheOpenEditorIsDrawnAnew) {
+  store.Clear();
+  for (int i = 0; i < 2000; ++i) store.Append(QByteArray::number(53394512 + i));
+  form.EditDataItemClick();
+  form.Memo1->GoToLine(1900);
+  form.Memo1->viewport()->grab();
+  store.Clear();
+  store.Append("Field notes");
+  const QImage shot = form.Memo1->viewport()->grab().toImage();  // before any event is handled
+  EXPECT_EQ(form.Memo1->PlainText(), QStringLiteral("Field notes\n"));
+  EXPECT_EQ(form.Memo1->FirstVisibleLine(), 0);
+  EXPECT_EQ(Panel(0), QStringLiteral("0"));
+  const QRgb background = form.Memo1->palette().color(QPalette::Base).rgb();
+  int ink = 0;
+  for (int y = form.Memo1->LineRect(0).top(); y <= form.Memo1->LineRect(0).bottom(); ++y)
+    for (int x = 6; x < shot.width(); ++x) ink += shot.pixel(x, y) != background;
+  EXPECT_GT(ink, 20);
+}
+
 TEST_F(TForm2Test, InvalidBytesSurviveTheEditor) {
   const QByteArray bytes(
       "Herbarium\r\n"
