@@ -46,7 +46,6 @@ class RecordTextView : public QAbstractScrollArea {
   QString PlainText() const { return lines_.PlainText(); }
   qsizetype LineCount() const { return lines_.Count(); }
   bool IsModified() const { return lines_.IsModified(); }
-  void SetUnmodified() { lines_.SetClean(); }
   bool IsReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly);
 

@@ -338,6 +338,13 @@ TEST_F(RecordTextViewTest, FindAndGoToLineBars) {
   EXPECT_EQ(view.Caret(), (TextPos{1001, 8}));
   EXPECT_FALSE(view.FindNext(QStringLiteral("nowhere")));
   EXPECT_EQ(view.Caret(), (TextPos{1001, 8}));
+  view.OpenFindBar();
+  EXPECT_EQ(view.BarField()->text(), QStringLiteral("53395511"));  // the selection
+  QTest::keyClicks(view.BarField(), "nowhere");
+  QTest::keyClick(view.BarField(), Qt::Key_Return);
+  EXPECT_EQ(view.BarLabel()->text(), QStringLiteral("見つかりません:"));
+  EXPECT_EQ(view.Caret(), (TextPos{1001, 8}));
+  QTest::keyClick(view.BarField(), Qt::Key_Escape);
 
   Key(Qt::Key_G, Qt::ControlModifier);
   ASSERT_TRUE(view.BarField()->isVisible());
