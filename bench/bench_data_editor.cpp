@@ -29,6 +29,7 @@
 #include "data/data_file.h"
 #include "data/record_store.h"
 #include "data/record_text_view.h"
+#include "platform/dialog_host.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ double PeakResidentMegabytes() {
 
 // A store loaded from the file and the editor over it, made once per file.
 struct Loaded {
+  velna::ScriptedDialogHost host;  // nothing is asked; a failure would be kept here
   velna::RecordStore store;
   std::unique_ptr<velna::TForm2> form;
   double loadSeconds = 0;
@@ -106,7 +108,7 @@ Loaded& Load(const std::string& path) {
   auto& slot = loaded[path];
   if (!slot) {
     slot = std::make_unique<Loaded>();
-    slot->form = std::make_unique<velna::TForm2>(slot->store);
+    slot->form = std::make_unique<velna::TForm2>(slot->store, slot->host);
     QElapsedTimer timer;
     timer.start();
     velna::LoadDataFile(slot->store, QString::fromStdString(path), true);

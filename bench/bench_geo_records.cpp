@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "geo/coord_record.h"
 #include "geo/grid_code.h"
+#include "geo/number_pieces.h"
 #include "platform/convert.h"
 
 namespace {
@@ -102,9 +104,14 @@ void RunPass(benchmark::State& state, const std::vector<Record>& records) {
     for (const Record& r : records) {
       velna::GeoPoint point;
       try {
-        const bool ok = r.coordinates ? velna::CoordRecordToPoint(r.text, gridSize, point)
-                                      : velna::GridCodeToPoint(r.text, gridSize, range, point);
+        // As the plotting pass reads them: coordinate records without raising.
+        velna::RecordFault fault;
+        const bool ok = r.coordinates
+                            ? velna::TryCoordRecordToPoint(r.text, gridSize, point, fault)
+                            : velna::GridCodeToPoint(r.text, gridSize, range, point, &fault);
         plotted += ok;
+        errors += !ok && fault >= velna::RecordFault::BadLatitude &&
+                  fault <= velna::RecordFault::BadElevationCode;
         benchmark::DoNotOptimize(point.Lon);
         benchmark::DoNotOptimize(point.Lat);
         benchmark::DoNotOptimize(point.Elevation);
@@ -143,6 +150,45 @@ void BM_CoordRecordsOnly(benchmark::State& state) {
   RunPass(state, Filtered(true));
 }
 
+// The figures behind two hand-written pieces of the conversions, each measured beside what
+// it stands in for, over the same records. Scan: the letter, point and comma searches of
+// every record, eight bytes at a time (FindByte:1) or by std::string_view::find (FindByte:0).
+void BM_RecordScans(benchmark::State& state) {
+  const bool handWritten = state.range(0) != 0;
+  for (auto _ : state) {
+    for (const Record& r : Records()) {
+      const std::string_view text(r.text);
+      const char first = r.coordinates ? ',' : 'N';
+      const std::size_t a =
+          handWritten ? velna::geo_detail::FindByte(text, first) : text.find(first);
+      const std::size_t b = handWritten ? velna::geo_detail::FindByte(text, '.') : text.find('.');
+      benchmark::DoNotOptimize(a);
+      benchmark::DoNotOptimize(b);
+    }
+  }
+}
+
+// Quotients: the latitude of a code's first-order and standard squares from the tables the
+// conversion uses (Table:1) or by the divisions they hold (Table:0).
+void BM_CodeQuotients(benchmark::State& state) {
+  static constexpr auto kFirstOrderLat = velna::geo_detail::Quotients<100>(2, 3);
+  static constexpr auto kStandardLat = velna::geo_detail::Quotients<10>(1, 120);
+  const bool table = state.range(0) != 0;
+  const std::vector<Record>& codes = Filtered(false);
+  for (auto _ : state) {
+    for (const Record& r : codes) {
+      const int v12 = velna::geo_detail::TwoDigitValue(r.text[0], r.text[1]);
+      const int a7 =
+          r.text.size() > 6 && velna::geo_detail::IsAsciiDigit(r.text[6]) ? r.text[6] - '0' : 0;
+      if (v12 < 0) continue;
+      const double lat = table ? kFirstOrderLat[static_cast<std::size_t>(v12)] +
+                                     kStandardLat[static_cast<std::size_t>(a7)]
+                               : v12 * 2.0 / 3 + a7 / 120.0;
+      benchmark::DoNotOptimize(lat);
+    }
+  }
+}
+
 #define VELNA_GRID_SIZES \
   ArgName("GridSize")    \
       ->Arg(0)           \
@@ -155,6 +201,8 @@ void BM_CoordRecordsOnly(benchmark::State& state) {
 BENCHMARK(BM_MixedRecords)->VELNA_GRID_SIZES;
 BENCHMARK(BM_CodeRecordsOnly)->ArgName("GridSize")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoordRecordsOnly)->ArgName("GridSize")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordScans)->ArgName("FindByte")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodeQuotients)->ArgName("Table")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

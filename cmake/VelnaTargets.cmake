@@ -8,11 +8,20 @@ set(VELNA_SANITIZER_FLAGS)
 if(VELNA_SANITIZE)
   set(VELNA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 endif()
+# A fuzz build instruments every target of ours for coverage; the fuzz targets add
+# -fsanitize=fuzzer themselves.
+set(VELNA_FUZZ_COMPILE_FLAGS)
+set(VELNA_FUZZ_LINK_FLAGS)
+if(VELNA_FUZZ)
+  set(VELNA_FUZZ_COMPILE_FLAGS -fsanitize=fuzzer-no-link,address,undefined)
+  set(VELNA_FUZZ_LINK_FLAGS -fsanitize=address,undefined)
+endif()
 
 # velna_target(<target>): the house settings of every target of ours.
 function(velna_target target)
-  target_compile_options(${target} PRIVATE ${VELNA_WARNINGS} ${VELNA_SANITIZER_FLAGS})
-  target_link_options(${target} PRIVATE ${VELNA_SANITIZER_FLAGS})
+  target_compile_options(${target} PRIVATE ${VELNA_WARNINGS} ${VELNA_SANITIZER_FLAGS}
+                                           ${VELNA_FUZZ_COMPILE_FLAGS})
+  target_link_options(${target} PRIVATE ${VELNA_SANITIZER_FLAGS} ${VELNA_FUZZ_LINK_FLAGS})
   # CP932 bytes never become text by accident.
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_BYTEARRAY QT_NO_CAST_TO_ASCII)
 endfunction()
@@ -34,7 +43,6 @@ function(velna_test name)
   cmake_parse_arguments(ARG "GUI;SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-  target_compile_definitions(${name} PRIVATE VELNA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
   velna_target(${name})
   set(env "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;HOME=${CMAKE_BINARY_DIR}/test-home")
   set(props ENVIRONMENT "${env}")
@@ -43,9 +51,3 @@ function(velna_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
-
-# Fuzz builds instrument our libraries for coverage (the targets add -fsanitize=fuzzer).
-if(VELNA_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
-  add_link_options(-fsanitize=address,undefined)
-endif()

@@ -103,7 +103,7 @@ TForm1::TForm1(QStringList arguments, DialogHost* dialogs, QWidget* parent)
 
   // The windows of the run, in their order: this one (its creation below), the data
   // editor, the version window.
-  Form2 = new TForm2(*Store, this);
+  Form2 = new TForm2(*Store, Dialogs.Host, this);
   Form2->hide();
   AboutBox = new TAboutBox(this);
   AboutBox->hide();
@@ -124,7 +124,7 @@ TForm1::~TForm1() = default;
 void TForm1::BuildMenus() {
   MainMenu1 = menuBar();
   MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-  auto item = [this](QMenu* menu, QAction*& action, const char* name, const QString& caption) {
+  auto item = [](QMenu* menu, QAction*& action, const char* name, const QString& caption) {
     action = menu->addAction(caption);
     action->setObjectName(QLatin1String(name));
   };
@@ -317,15 +317,14 @@ QString TForm1::FindManual(const QStringList& folders) {
 }
 
 void TForm1::FormCreate() {
-  // 1. The manual.
-  State.HtmlHelpEntry = false;
+  // The settings file is read last: reading it may fail (an unreadable latitude), and then
+  // everything before it is in place and only the board stays unshown. The charts start
+  // hidden; the views create them so.
   State.HelpLibraryHandle = FindManual(ManualFolders());
   State.HtmlHelpEntry = !State.HelpLibraryHandle.isEmpty();
-  // 2. Files dropped on the window.
-  setAcceptDrops(true);
-  // 3. The charts start hidden (the views create them so).
-  // 4.-6. The dialogs start in the executable's folder; the settings file is the one
-  // beside the executable unless the first argument names one.
+  setAcceptDrops(true);  // files dropped on the window
+  // The dialogs start in the executable's folder; the settings file is the one beside the
+  // executable unless the first argument names one.
   OpenDialog1.InitialDir = ExtractFileDir(ExecutablePath());
   State.IniFileName = DefaultSettingsPath();
   if (!arguments_.isEmpty() &&
@@ -333,7 +332,6 @@ void TForm1::FormCreate() {
     // A name given on the command line is taken from the folder the program was started in.
     State.IniFileName = QFileInfo(arguments_.first()).absoluteFilePath();
   }
-  // 7.-9.
   InitializeVariables();
   ReadIniFile(*Board, State);
   Board->show();
@@ -341,10 +339,9 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::InitializeVariables() {
-  TeeDefaultCapacity = 64000;
   // The category table's series; its legend-editor controls come with the legend editor.
   Views->FillCategoryTable(Categories);
-  FindLegendEditorControls(*MrkEd, Categories);
+  MrkEd->FillCategoryTable(Categories);
   State.CategoryCount = 0;
   State.FitToWidth = true;
   State.LegendX = 50;
@@ -586,7 +583,6 @@ void TForm1::ConnectDataCommands() {
   on(EditMarkItem, [this] { EditMarkItemClick(); });
   on(Views->EditLegend, [this] { EditMarkItemClick(); });
   on(Views->EditLegend0, [this] { EditMarkItemClick(); });
-  MrkEd->RunHandler = [&host](const std::function<void()>& handler) { RunGuarded(host, handler); };
   MrkEd->OnPlotOnMap = [this] { PlotOnMap(); };
   OnFileDropped = [this](const QString& path) { WMDropFiles(path); };
 
@@ -595,7 +591,6 @@ void TForm1::ConnectDataCommands() {
   Form2->OnChooseSaveFile = [this] {
     return Dialogs.Host.ExecuteSave(SaveDialog1) ? SaveDialog1.FileName : QString();
   };
-  Form2->RunHandler = [&host](const std::function<void()>& handler) { RunGuarded(host, handler); };
 }
 
 void TForm1::ConnectExport() {

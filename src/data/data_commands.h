@@ -23,8 +23,8 @@ struct PlotTarget {
 // ReadGrdFile after the open dialog (initial folder: the folder of DataFileName; filter
 // index 3): append is true only for the menu item AddPlotItem, every other sender replaces.
 // A chosen file is loaded (LoadDataFile; a read error propagates and nothing is plotted);
-// then, chosen or cancelled, the whole store is plotted. The caller then repaints Chart0 and
-// Chart1.
+// then, chosen or cancelled, the whole store is plotted. The caller then repaints every view,
+// as after every other command that plots.
 void ReadGrdFile(RecordStore& store, PlotTarget target, bool append, const QString& chosenFile,
                  const std::function<void(const QString&)>& setDataFileField);
 

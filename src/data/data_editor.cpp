@@ -11,12 +11,12 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cstdio>
 #include <exception>
 #include <optional>
 #include <stdexcept>
 
 #include "data/record_text_view.h"
+#include "platform/guard.h"
 
 namespace velna {
 
@@ -59,7 +59,8 @@ void DrawPaste(QPainter& p) {
 
 }  // namespace
 
-TForm2::TForm2(RecordStore& store, QWidget* parent) : QWidget(parent, Qt::Window), store_(store) {
+TForm2::TForm2(RecordStore& store, DialogHost& host, QWidget* parent)
+    : QWidget(parent, Qt::Window), store_(store), host_(host) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Velna Data Editor"));
   QFont windowFont(QStringLiteral("ＭＳ Ｐゴシック"));
@@ -151,21 +152,9 @@ QToolButton* TForm2::AddButton(const char* name, const QString& caption, const Q
   button->setFixedSize(width, 23);
   button->setFocusPolicy(Qt::NoFocus);
   ToolBar1->addWidget(button);
-  connect(button, &QToolButton::clicked, this, [this, handler] { Run(handler); });
+  connect(button, &QToolButton::clicked, this,
+          Guarded(host_, [this, handler] { (this->*handler)(); }));
   return button;
-}
-
-void TForm2::Run(void (TForm2::*handler)()) {
-  const std::function<void()> call = [this, handler] { (this->*handler)(); };
-  if (RunHandler) {
-    RunHandler(call);
-    return;
-  }
-  try {
-    call();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-  }
 }
 
 void TForm2::StoreDestroyed() {

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "data/record_store.h"
+#include "platform/dialog_host.h"
 
 class QLabel;
 class QStatusBar;
@@ -32,8 +33,9 @@ class TForm2 : public QWidget, public RecordStoreEditor {
 
  public:
   // Attaches to store for the window's lifetime. The store should outlive the window; a
-  // store destroyed first (a member of the window's parent) detaches itself.
-  explicit TForm2(RecordStore& store, QWidget* parent = nullptr);
+  // store destroyed first (a member of the window's parent) detaches itself. The buttons'
+  // handlers run through RunGuarded, so a failure shows in host's error box.
+  TForm2(RecordStore& store, DialogHost& host, QWidget* parent = nullptr);
   ~TForm2() override;
 
   RecordStore& Store() { return store_; }
@@ -45,9 +47,6 @@ class TForm2 : public QWidget, public RecordStoreEditor {
   std::function<void()> OnPlotOnMap;
   // "save": shows SaveDialog1 as it was left and returns the chosen file, empty if cancelled.
   std::function<QString()> OnChooseSaveFile;
-  // Runs a button's handler; the main window's wrapper shows a failure in its error box.
-  // Without one a failure is written to the error output.
-  std::function<void(const std::function<void()>&)> RunHandler;
 
   // EditDataItemClick: the window's top edge to screen row 6, then shown and raised.
   void EditDataItemClick();
@@ -96,10 +95,10 @@ class TForm2 : public QWidget, public RecordStoreEditor {
  private:
   QToolButton* AddButton(const char* name, const QString& caption, const QString& hint, int width,
                          const QIcon& icon, void (TForm2::*handler)());
-  void Run(void (TForm2::*handler)());
   [[noreturn]] void ReportUnrepresentable(qsizetype line);
 
   RecordStore& store_;
+  DialogHost& host_;
   std::uint64_t shownGeneration_ = 0;  // the store's generation Memo1 shows
   bool refreshPending_ = false;
   bool storeGone_ = false;

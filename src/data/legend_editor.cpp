@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QStringList>
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <string_view>
@@ -18,6 +17,7 @@
 #include "platform/convert.h"
 #include "platform/cp932.h"
 #include "platform/dialog_host.h"
+#include "platform/guard.h"
 
 namespace velna {
 
@@ -58,44 +58,22 @@ QComboBox* NewCombo(QWidget* parent, const QString& name, const QStringList& ite
   return combo;
 }
 
-template <class Control>
-Control* FindControl(const QWidget& root, const QString& name) {
-  for (QObject* child : root.findChildren<QObject*>()) {
-    if (child->objectName().compare(name, Qt::CaseInsensitive) != 0) continue;
-    if (auto* control = qobject_cast<Control*>(child)) return control;
-  }
-  throw std::runtime_error(
-      QStringLiteral("凡例編集の部品 %1 が見つかりません").arg(name).toUtf8().toStdString());
+// The label of a row's fill colour: "■" on white, drawn in the fill colour (the label's
+// text colour).
+ClickLabel* NewColourSquare(QWidget* parent) {
+  auto* label = new ClickLabel(QStringLiteral("■"), parent);
+  label->setAlignment(Qt::AlignCenter);
+  label->setAutoFillBackground(true);
+  QFont f = label->font();
+  f.setPixelSize(16);  // a square that shows its colour plainly
+  label->setFont(f);
+  QPalette p = label->palette();
+  p.setColor(QPalette::Window, Qt::white);
+  label->setPalette(p);
+  return label;
 }
 
 }  // namespace
-
-// ---- MarkColorLabel ----
-
-MarkColorLabel::MarkColorLabel(QWidget* parent) : QLabel(QStringLiteral("■"), parent) {
-  setAlignment(Qt::AlignCenter);
-  setAutoFillBackground(true);
-  QFont f = font();
-  f.setPixelSize(16);  // a square that shows its colour plainly
-  setFont(f);
-  setCursor(Qt::PointingHandCursor);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, Qt::white);
-  setPalette(p);
-}
-
-void MarkColorLabel::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) pressed_ = true;
-  QLabel::mousePressEvent(event);
-}
-
-void MarkColorLabel::mouseReleaseEvent(QMouseEvent* event) {
-  const bool click =
-      pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-  pressed_ = false;
-  QLabel::mouseReleaseEvent(event);
-  if (click) emit Clicked();
-}
 
 Colour LabelFontColor(const QLabel& label) {
   return FromQColor(label.palette().color(QPalette::WindowText));
@@ -168,12 +146,12 @@ MrkEdPanel::MrkEdPanel(MapState& state, DialogHost& host, ColorDialogState& colo
     CBoxSize[r]->setCurrentIndex(int(kSizeItems.indexOf(QStringLiteral(" 4"))));
     CBoxSize[r]->setGeometry(sizeX, y, colourX - sizeX - gap, kRowHeight);
 
-    MrkColor[r] = new MarkColorLabel(this);
+    MrkColor[r] = NewColourSquare(this);
     MrkColor[r]->setObjectName(QStringLiteral("MrkColor") + n);
     SetLabelFontColor(*MrkColor[r], kBlue);
     MrkColor[r]->setGeometry(colourX, y, std::min(kRowHeight, rimX - colourX - gap), kRowHeight);
-    connect(MrkColor[r], &MarkColorLabel::Clicked, this,
-            [this, r] { Run([this, r] { MrkColorClick(r); }); });
+    connect(MrkColor[r], &ClickLabel::Clicked, this,
+            Guarded(host_, [this, r] { MrkColorClick(r); }));
 
     MarkRim[r] = new QCheckBox(QStringLiteral("縁"), this);
     MarkRim[r]->setObjectName(QStringLiteral("MarkRim") + n);
@@ -195,22 +173,10 @@ MrkEdPanel::MrkEdPanel(MapState& state, DialogHost& host, ColorDialogState& colo
   BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
   BtnCancel->setGeometry(kPanelWidth - kMargin - 2 * buttonWidth - gap * 2, buttonY, buttonWidth,
                          buttonHeight);
-  connect(BtnCancel, &QPushButton::clicked, this, [this] { Run([this] { BtnCancelClick(); }); });
-  connect(BtnReDraw, &QPushButton::clicked, this, [this] { Run([this] { BtnReDrawClick(); }); });
+  connect(BtnCancel, &QPushButton::clicked, this, Guarded(host_, [this] { BtnCancelClick(); }));
+  connect(BtnReDraw, &QPushButton::clicked, this, Guarded(host_, [this] { BtnReDrawClick(); }));
 
   hide();
-}
-
-void MrkEdPanel::Run(const std::function<void()>& handler) {
-  if (RunHandler) {
-    RunHandler(handler);
-    return;
-  }
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-  }
 }
 
 void MrkEdPanel::EditMarkItemClick() {
@@ -301,15 +267,14 @@ void MrkEdPanel::BtnReDrawClick() {
   if (OnPlotOnMap) OnPlotOnMap();
 }
 
-void FindLegendEditorControls(const QWidget& root, CategoryTable& table) {
-  for (int n = 1; n <= MaxCategories; ++n) {
-    const QString number = QString::number(n);
+void MrkEdPanel::FillCategoryTable(CategoryTable& table) const {
+  for (int n = 1; n <= RowCount; ++n) {
     CategoryRow& row = table[n];
-    row.CBoxMark = FindControl<QComboBox>(root, QStringLiteral("CboxMark") + number);
-    row.CBoxSize = FindControl<QComboBox>(root, QStringLiteral("CboxSize") + number);
-    row.MrkColor = FindControl<QLabel>(root, QStringLiteral("MrkColor") + number);
-    row.MarkRim = FindControl<QCheckBox>(root, QStringLiteral("MarkRim") + number);
-    row.EditLegName = FindControl<QLineEdit>(root, QStringLiteral("EditLegName") + number);
+    row.CBoxMark = CBoxMark[n];
+    row.CBoxSize = CBoxSize[n];
+    row.MrkColor = MrkColor[n];
+    row.MarkRim = MarkRim[n];
+    row.EditLegName = EditLegName[n];
   }
 }
 

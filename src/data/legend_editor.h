@@ -19,8 +19,9 @@
 #include <array>
 #include <functional>
 
-#include "state/map_state.h"
 #include "chart/mark.h"
+#include "platform/click_label.h"
+#include "state/map_state.h"
 
 class QCheckBox;
 class QComboBox;
@@ -31,25 +32,6 @@ namespace velna {
 
 class DialogHost;
 struct ColorDialogState;
-
-// The label of a row's fill colour: "■" on white, drawn in the fill colour (the label's
-// text colour); a left click emits Clicked.
-class MarkColorLabel : public QLabel {
-  Q_OBJECT
-
- public:
-  explicit MarkColorLabel(QWidget* parent = nullptr);
-
- signals:
-  void Clicked();
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
- private:
-  bool pressed_ = false;
-};
 
 // The text colour of a label (the fill colour a MrkColor label shows), and setting it.
 Colour LabelFontColor(const QLabel& label);
@@ -66,14 +48,16 @@ class MrkEdPanel : public QFrame {
   MrkEdPanel(MapState& state, DialogHost& host, ColorDialogState& colorDialog1,
              QWidget* parent = nullptr);
 
-  // What the main window provides.
-  // Plots the whole store again and repaints (the main window's PlotOnMap).
+  // What the main window provides: plots the whole store again and repaints (the main
+  // window's PlotOnMap).
   std::function<void()> OnPlotOnMap;
-  // Runs a button's handler; the main window's wrapper shows a failure in its error box.
-  // Without one a failure is written to the error output.
-  std::function<void(const std::function<void()>&)> RunHandler;
 
-  // Handlers. Each may throw; the panel's own buttons run theirs through RunHandler.
+  // Columns 4..8 of the category table (CBoxMark, CBoxSize, MrkColor, MarkRim, EditLegName)
+  // get this panel's controls of rows 1..6; columns 1..3 (the series) are left as they are.
+  void FillCategoryTable(CategoryTable& table) const;
+
+  // Handlers. Each may throw; the panel's own buttons run theirs through RunGuarded, so a
+  // failure shows in the host's error box.
   void EditMarkItemClick();  // shows the panel with the categories' marks and names
   void MrkColor1Click();
   void MrkColor2Click();
@@ -92,7 +76,7 @@ class MrkEdPanel : public QFrame {
   QLabel* Heading = nullptr;  // the column heading
   std::array<QComboBox*, RowCount + 1> CBoxMark{};
   std::array<QComboBox*, RowCount + 1> CBoxSize{};
-  std::array<MarkColorLabel*, RowCount + 1> MrkColor{};
+  std::array<ClickLabel*, RowCount + 1> MrkColor{};  // the fill colour, a "■" on white
   std::array<QCheckBox*, RowCount + 1> MarkRim{};
   std::array<QLineEdit*, RowCount + 1> EditLegName{};
   QPushButton* BtnCancel = nullptr;  // "取消"
@@ -100,7 +84,6 @@ class MrkEdPanel : public QFrame {
 
  private:
   void MrkColorClick(int row);
-  void Run(const std::function<void()>& handler);
   QByteArray NameBytes(int row) const;
 
   MapState& state_;
@@ -111,12 +94,5 @@ class MrkEdPanel : public QFrame {
   std::array<QString, RowCount + 1> shownName_{};
   std::array<QByteArray, RowCount + 1> shownNameBytes_{};
 };
-
-// Fills columns 4..8 of the category table (CBoxMark, CBoxSize, MrkColor, MarkRim,
-// EditLegName) with the legend-editor controls found by name among the children of root:
-// "CboxMark" n, "CboxSize" n, "MrkColor" n, "MarkRim" n, "EditLegName" n for n = 1..6,
-// names matched without regard to case. Columns 1..3 (the series) are left as they are.
-// A control that is missing or of another kind throws std::runtime_error naming it.
-void FindLegendEditorControls(const QWidget& root, CategoryTable& table);
 
 }  // namespace velna

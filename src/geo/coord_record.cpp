@@ -21,7 +21,8 @@ bool SnapToSquare(double degrees, double& snapped) {
   constexpr std::int32_t kPerDegree = 36000 / SizeTenths;
   static_assert(kPerDegree * SizeTenths == 36000);
   // The south-west corners' offsets q × SizeTenths / 36000 = q / kPerDegree, each the same
-  // correctly rounded double the division gives, and the half size to the centre.
+  // correctly rounded double the division gives (a lookup for a division, the trade
+  // BM_CodeQuotients measures for the codes), and the half size to the centre.
   static constexpr auto kOffsets = [] {
     std::array<double, kPerDegree> table{};
     for (std::int32_t q = 0; q < kPerDegree; ++q)
@@ -77,6 +78,72 @@ namespace {
 // The record read without raising: a field that does not convert gives false with the fault
 // and the field's text (which the raising form puts into its error). Both forms share this
 // one reading, so they can never disagree on a record.
+// With any gridSize above 0 the elevation moves to the middle of its hundred-metre band,
+// truncating toward zero (-150 m gives -50 m); false for a value too large for that.
+bool PlaceInBand(int gridSize, double& elevation, RecordFault& fault) {
+  if (gridSize <= 0) return true;
+  const auto band = HundredsTowardZero(elevation);
+  constexpr std::int64_t kBandLimit = (INT64_MAX - 50) / 100;
+  if (!band || *band > kBandLimit || *band < -kBandLimit) {
+    fault = RecordFault::ValueTooLarge;
+    return false;
+  }
+  elevation = static_cast<double>(*band * 100 + 50);
+  return true;
+}
+
+// The point to the centre of its square of the precision; false (the point as read) for a
+// value too large for the arithmetic.
+bool Snap(int gridSize, GeoPoint& point, RecordFault& fault) {
+  double& lat = point.Lat;
+  double& lon = point.Lon;
+  // Square sizes in tenths of a second of arc, latitude and longitude.
+  bool placed = true;
+  switch (gridSize) {
+    case 1:
+      placed = SnapPoint<300, 450>(lat, lon);
+      break;
+    case 2:
+      placed = SnapPoint<600, 900>(lat, lon);
+      break;
+    case 5:
+      placed = SnapPoint<1500, 2250>(lat, lon);
+      break;
+    case 10:
+      placed = SnapPoint<3000, 4500>(lat, lon);
+      break;
+    case 12:
+      placed = SnapPoint<150, 225>(lat, lon);
+      break;
+    default:
+      break;
+  }
+  if (!placed) fault = RecordFault::ValueTooLarge;
+  return placed;
+}
+
+// The common record of plain decimals ("35.681,139.767,40") in one pass over its bytes: the
+// fields read as their commas are found. False, with nothing written, for any record that is
+// not so plain (blanks, exponents, long fields, a field cut by the 40-character limit, a
+// second comma too close to the first, a fourth field, an error): the general reading below
+// takes it and gives the same result for a plain record, so this is only the quicker road.
+// About a third of the time of the general reading (bench_geo_records, coordinate records).
+bool ReadPlainCoordRecord(std::string_view record, double& lat, double& lon, double& elevation,
+                          bool& hasElevation) {
+  constexpr std::size_t npos = std::string_view::npos;
+  constexpr std::size_t kFieldLimit = 40;
+  const std::size_t firstComma = ScanPlainDecimalField(record, lat);
+  if (firstComma == npos || firstComma == record.size()) return false;
+  const std::string_view rest = record.substr(firstComma + 1, kFieldLimit);
+  const std::size_t secondComma = ScanPlainDecimalField(rest, lon);
+  if (secondComma == npos) return false;
+  hasElevation = secondComma < rest.size();
+  if (!hasElevation) return rest.size() == record.size() - firstComma - 1;
+  if (secondComma < 3) return false;
+  const std::string_view third = record.substr(firstComma + 1 + secondComma + 1);
+  return third.size() < kFieldLimit && ScanPlainDecimalField(third, elevation) == third.size();
+}
+
 // badField is set exactly when the raising form raises.
 bool ReadCoordRecord(std::string_view record, int gridSize, GeoPoint& point, RecordFault& fault,
                      std::optional<std::string_view>& badField) {
@@ -91,10 +158,19 @@ bool ReadCoordRecord(std::string_view record, int gridSize, GeoPoint& point, Rec
     return false;
   };
 
+  double y, x, z = NoElevation;
+  bool hasElevation = false;
+  if (ReadPlainCoordRecord(record, y, x, z, hasElevation)) {
+    lat = y;
+    lon = x;
+    elevation = z;
+    return hasElevation ? PlaceInBand(gridSize, elevation, fault) && Snap(gridSize, point, fault)
+                        : Snap(gridSize, point, fault);
+  }
+
   // Without a comma the latitude field is empty and fails to convert.
   const std::size_t firstComma = geo_detail::FindByte(record, ',');
   const std::string_view latField = record.substr(0, firstComma == npos ? 0 : firstComma);
-  double y;
   if (!TryStrToFloat(latField, y)) return bad(RecordFault::BadLatitude, latField);
 
   const std::string_view rest =
@@ -120,41 +196,9 @@ bool ReadCoordRecord(std::string_view record, int gridSize, GeoPoint& point, Rec
         record.substr(firstComma + 1 + secondComma + 1, kFieldLimit);
     if (!TryStrToFloat(elevationField, elevation))
       return bad(RecordFault::BadElevation, elevationField);
-    if (gridSize > 0) {
-      // The middle of the hundred-metre band, truncating toward zero (-150 m gives -50 m).
-      const auto band = HundredsTowardZero(elevation);
-      constexpr std::int64_t kBandLimit = (INT64_MAX - 50) / 100;
-      if (!band || *band > kBandLimit || *band < -kBandLimit) {
-        fault = RecordFault::ValueTooLarge;
-        return false;
-      }
-      elevation = static_cast<double>(*band * 100 + 50);
-    }
+    if (!PlaceInBand(gridSize, elevation, fault)) return false;
   }
-
-  // Square sizes in tenths of a second of arc, latitude and longitude.
-  bool placed = true;
-  switch (gridSize) {
-    case 1:
-      placed = SnapPoint<300, 450>(lat, lon);
-      break;
-    case 2:
-      placed = SnapPoint<600, 900>(lat, lon);
-      break;
-    case 5:
-      placed = SnapPoint<1500, 2250>(lat, lon);
-      break;
-    case 10:
-      placed = SnapPoint<3000, 4500>(lat, lon);
-      break;
-    case 12:
-      placed = SnapPoint<150, 225>(lat, lon);
-      break;
-    default:
-      break;
-  }
-  if (!placed) fault = RecordFault::ValueTooLarge;
-  return placed;
+  return Snap(gridSize, point, fault);
 }
 
 }  // namespace

@@ -71,15 +71,7 @@ bool GridCodeToCorner(std::string_view code, bool southWest, double& lon, double
 
 namespace {
 
-// The quotients of the small whole numbers a code's digits make, i * factor / divisor, each
-// rounded once as the division at run time rounds it: a table lookup gives the very same
-// double without the division's cost.
-template <std::size_t N>
-constexpr std::array<double, N> Quotients(double factor, double divisor) {
-  std::array<double, N> table{};
-  for (std::size_t i = 0; i < N; ++i) table[i] = static_cast<double>(i) * factor / divisor;
-  return table;
-}
+using geo_detail::Quotients;
 constexpr auto kFirstOrderLat = Quotients<100>(2, 3);  // positions 1-2 × 2 / 3
 constexpr auto kSecondOrderLat = Quotients<10>(1, 12);
 constexpr auto kStandardLat = Quotients<10>(1, 120);

@@ -131,26 +131,9 @@ namespace {
 // double, so the one rounding of the division gives the correctly rounded value, the same as
 // the general reading. False for any other text, which the general reading then takes.
 bool ReadPlainDecimal(std::string_view text, double& value) {
-  std::size_t i = !text.empty() && text[0] == '-';
-  std::uint64_t mantissa = 0;
-  std::size_t digits = 0, fractionDigits = 0;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (IsDigit(c)) {
-      if (digits == kExactDigits) return false;
-      mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-      ++digits;
-      fractionDigits += point;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  if (digits == 0) return false;
-  value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
-  if (text[0] == '-') value = -value;
+  double read;
+  if (ScanPlainDecimalField(text, read) != text.size()) return false;
+  value = read;
   return true;
 }
 
@@ -220,6 +203,34 @@ bool ReadDecimal(std::string_view text, double& result) {
 }
 
 }  // namespace
+
+std::size_t ScanPlainDecimalField(std::string_view text, double& value) {
+  constexpr std::size_t npos = std::string_view::npos;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  p += negative;
+  // The digits before and after the point in two tight loops: this runs for every field of
+  // every coordinate record, so a character costs a compare and a multiply-add only.
+  std::uint64_t mantissa = 0;
+  const char* const intStart = p;
+  for (unsigned d; p != end && (d = unsigned(*p) - '0') < 10; ++p) mantissa = mantissa * 10 + d;
+  std::size_t digits = std::size_t(p - intStart);
+  std::size_t fractionDigits = 0;
+  if (p != end && *p == '.') {
+    const char* const fracStart = ++p;
+    for (unsigned d; p != end && (d = unsigned(*p) - '0') < 10; ++p) mantissa = mantissa * 10 + d;
+    fractionDigits = std::size_t(p - fracStart);
+    digits += fractionDigits;
+  }
+  // More digits than a double holds exactly (the mantissa may then have wrapped, harmlessly)
+  // go to the general reading.
+  if (digits == 0 || digits > kExactDigits) return npos;
+  if (p != end && *p != ',') return npos;
+  value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+  if (negative) value = -value;
+  return std::size_t(p - text.data());
+}
 
 bool TryStrToFloat(std::string_view text, double& value) {
   return ReadPlainDecimal(text, value) || ReadDecimal(text, value);

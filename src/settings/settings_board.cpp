@@ -23,37 +23,19 @@
 
 namespace velna {
 
-// ---- ClickLabel ----
+// ---- ColourLabel ----
 
-ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
-  setCursor(Qt::PointingHandCursor);
-}
-
-void ClickLabel::SetFontColor(Colour colour) {
+void ColourLabel::SetFontColor(Colour colour) {
   fontColor_ = colour;
   update();
 }
 
-void ClickLabel::paintEvent(QPaintEvent*) {
-  // The caption in the line colour, whatever the style's palette says.
+void ColourLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   drawFrame(&painter);
   painter.setPen(ToQColor(fontColor_));
   painter.setFont(font());
   painter.drawText(contentsRect(), int(alignment()), text());
-}
-
-void ClickLabel::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) pressed_ = true;
-  QLabel::mousePressEvent(event);
-}
-
-void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
-  const bool click =
-      pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-  pressed_ = false;
-  QLabel::mouseReleaseEvent(event);
-  if (click) emit Clicked();
 }
 
 QValidator::State MaxLengthValidator::validate(QString& input, int&) const {
@@ -114,9 +96,9 @@ QRadioButton* AddRadio(QWidget* parent, const char* name, const QString& caption
   return button;
 }
 
-ClickLabel* AddPanel(QWidget* parent, const char* name, const QString& caption, int x, int y,
-                     int w) {
-  auto* panel = new ClickLabel(caption, parent);
+ColourLabel* AddPanel(QWidget* parent, const char* name, const QString& caption, int x, int y,
+                      int w) {
+  auto* panel = new ColourLabel(caption, parent);
   panel->setObjectName(QLatin1String(name));
   panel->setGeometry(x, y, w, 24);
   panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -183,7 +165,7 @@ SettingBoard::SettingBoard(QWidget* parent, MapState& state, SharedDialogs dialo
   }
   AddLabel(g, QStringLiteral("標高上限 m"), 300, 68, 114, 18);
   EditGH2 = AddEdit(g, "EditGH2", 300, 86, 90, 6, QStringLiteral("3800"));
-  LabelRatio = new ClickLabel(QStringLiteral("緯度幅／経度幅"), g);
+  LabelRatio = new ColourLabel(QStringLiteral("緯度幅／経度幅"), g);
   LabelRatio->setObjectName(QStringLiteral("LabelRatio"));
   LabelRatio->setGeometry(300, 116, 116, 18);
   EditI2K = AddEdit(g, "EditI2K", 300, 134, 90, 6, QStringLiteral("1.2208"));
@@ -404,7 +386,7 @@ void SettingBoard::BtnGetDataFileClick() {
   SetEditText(EditGrdFile, State.DataFileName);
 }
 
-void SettingBoard::PickColour(ClickLabel* button, Colour& field) {
+void SettingBoard::PickColour(ColourLabel* button, Colour& field) {
   if (!Dialogs.Host.ExecuteColor(Dialogs.ColorDialog1)) return;
   field = FromQColor(Dialogs.ColorDialog1.Color);
   button->SetFontColor(field);

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 
+#include "platform/click_label.h"
 #include "platform/dialog_host.h"
 #include "state/map_state.h"
 
@@ -19,27 +20,21 @@ class QRadioButton;
 
 namespace velna {
 
-// A label that acts as a button: a click (press and release inside) emits Clicked. The
-// colour buttons show their caption in the line colour they stand for.
-class ClickLabel : public QLabel {
+// A click label that shows its caption in a colour of its own, whatever the style's
+// palette says: the map-line colour buttons show the line colour they stand for.
+class ColourLabel : public ClickLabel {
   Q_OBJECT
 
  public:
-  explicit ClickLabel(const QString& text, QWidget* parent = nullptr);
+  using ClickLabel::ClickLabel;
   Colour FontColor() const { return fontColor_; }
   void SetFontColor(Colour colour);
 
- signals:
-  void Clicked();
-
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   Colour fontColor_ = 0;
-  bool pressed_ = false;
 };
 
 // The most characters the user may type into a field. Unlike QLineEdit::setMaxLength it
@@ -117,15 +112,15 @@ class SettingBoard : public QGroupBox {
   QLineEdit* EditNEGrid = nullptr;
   QLineEdit* EditGH2 = nullptr;
   QLineEdit* EditI2K = nullptr;
-  ClickLabel* LabelRatio = nullptr;
+  ColourLabel* LabelRatio = nullptr;
   QLineEdit* EditLabelY = nullptr;
   QLineEdit* EditLabelX = nullptr;
 
   // Map lines.
-  ClickLabel* MapColorBt = nullptr;
-  ClickLabel* SubColorBt = nullptr;
-  ClickLabel* MshColorBt = nullptr;
-  ClickLabel* MapLWBtn = nullptr;
+  ColourLabel* MapColorBt = nullptr;
+  ColourLabel* SubColorBt = nullptr;
+  ColourLabel* MshColorBt = nullptr;
+  ColourLabel* MapLWBtn = nullptr;
 
   // Commands. NewMapBtn and Button1 are connected by the main window (the map build and
   // quitting are its commands).
@@ -172,7 +167,7 @@ class SettingBoard : public QGroupBox {
 
  private:
   void RunChange(QLineEdit* edit);
-  void PickColour(ClickLabel* button, Colour& field);
+  void PickColour(ColourLabel* button, Colour& field);
 };
 
 // Texts of the board as CP932 bytes, for the conversions and the settings file.

@@ -32,6 +32,7 @@
 #include "app/main_window.h"
 #include "app/version.h"
 #include "chart/series.h"
+#include "platform/guard.h"
 #include "platform/paths.h"
 #include "platform/profile_file.h"
 #include "settings/settings_board.h"
@@ -188,6 +189,10 @@ TEST_F(MainWindowTest, QuitWithAnUnwritableSettingsFileKeepsTheWindowOpen) {
   const QString lock = "chattr +i '" + home + "'";
   if (std::system(lock.toLocal8Bit().constData()) != 0) GTEST_SKIP() << "chattr not available";
   {
+    // Unlocked however the scope is left, so a failed assertion never leaves a locked file.
+    const QString unlock = "chattr -i '" + home + "'";
+    ScopeExit unlockAtEnd(
+        [&unlock] { EXPECT_EQ(std::system(unlock.toLocal8Bit().constData()), 0); });
     TForm1 form({}, &host);
     form.show();
     form.Board->EditGX1->setText("136.00");
@@ -195,8 +200,6 @@ TEST_F(MainWindowTest, QuitWithAnUnwritableSettingsFileKeepsTheWindowOpen) {
     EXPECT_EQ(host.Errors.size(), 2);
     EXPECT_TRUE(form.isVisible());
   }
-  const QString unlock = "chattr -i '" + home + "'";
-  EXPECT_EQ(std::system(unlock.toLocal8Bit().constData()), 0);
   EXPECT_EQ(ReadAll(home), old);
 }
 

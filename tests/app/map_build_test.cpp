@@ -21,9 +21,11 @@
 #include <QToolButton>
 #include <QUrl>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "../settings/map_build_fixture.h"
 #include "app/main_window.h"
 #include "chart/chart.h"
 #include "chart/series.h"
@@ -39,66 +41,14 @@
 namespace velna {
 namespace {
 
-// Coast lines: three points, a break, one more; two boundary points; two profile points
-// each. With the boundaries off SeriesH0 holds 5 entries (the break included), with them on
-// 7; each profile outline is drawn in steps: 3 entries.
-const QByteArray kBaseMap =
-    "*H-MAP\r\n"
-    "139.0,35.0\r\n"
-    "139.5,35.5\r\n"
-    "140.0,36.0\r\n"
-    ";\r\n"
-    "140.5,36.5\r\n"
-    "*G-MAP\r\n"
-    "139.2,35.2\r\n"
-    "139.8,35.8\r\n"
-    "*WE-PROF\r\n"
-    "139.0,100\r\n"
-    "139.5,800\r\n"
-    "*SN-PROF\r\n"
-    "35.0,200\r\n"
-    "36.0,600\r\n"
-    "*END\r\n";
-constexpr int kCoastEntries = 5;
-constexpr int kCoastAndBoundaryEntries = 7;
-
-// Two categories: three records (code, code with elevation, coordinates) and two
-// coordinate records; a comment line and a short line in between.
-QByteArray DataBytes() {
-  return Cp932Encode(
-      u"; survey 2001\r\n"
-      u"標本記録 ; 2001\r\n"
-      u"53394512\r\n"
-      u"53394512.05\r\n"
-      u"35.6812,139.7671,40\r\n"
-      u"5339\r\n"
-      u"野外観察\r\n"
-      u"35.5,139.2,100\r\n"
-      u"36.1,140.1\r\n");
-}
-constexpr int kDataLines = 8;  // the comment line is not stored
-
-QByteArray Bytes(const char16_t* text) {
-  return Cp932Encode(QStringView(text));
-}
-
-std::vector<std::string> StoreLines(const RecordStore& store) {
-  std::vector<std::string> lines;
-  for (qsizetype i = 0; i < store.Count(); ++i) {
-    const QByteArrayView line = store.Line(i);
-    lines.emplace_back(line.data(), std::size_t(line.size()));
-  }
-  return lines;
-}
-
-// What the views show, in numbers.
-struct ViewCounts {
-  std::size_t H0 = 0, W0 = 0, S0 = 0;
-  std::vector<std::size_t> H, W, S;  // categories 1..6
-  std::vector<QRect> Geometry;       // Chart0..Chart3
-  QStringList Shown;
-  bool operator==(const ViewCounts&) const = default;
-};
+using testing::Bytes;
+using testing::DataBytes;
+using testing::kBaseMap;
+using testing::kCoastAndBoundaryEntries;
+using testing::kCoastEntries;
+using testing::kDataLines;
+using testing::StoreLines;
+using testing::ViewCounts;
 
 class MapBuildTest : public ::testing::Test {
  public:  // the case tables' set-up functions use the helpers too
@@ -441,6 +391,30 @@ TEST_F(MapBuildTest, ReadingDataFilesReplotsAppendsAndReplaces) {
   // The base map is not read again by these commands.
   EXPECT_EQ(form.Views->SeriesH0->Count(), std::size_t(kCoastEntries));
   EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+}
+
+// The profiles get the new points as the map does, so they are painted again with it.
+TEST_F(MapBuildTest, ReadingADataFileRepaintsEveryView) {
+  TForm1 form({}, &host);
+  PointBoard(form);
+  form.show();
+  form.Board->NewMapBtn->click();
+  QCoreApplication::processEvents();
+  struct PaintCounter : QObject {
+    std::map<QObject*, int> Paints;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++Paints[watched];
+      return false;
+    }
+  } counter;
+  for (Chart* chart : Charts(form)) chart->installEventFilter(&counter);
+  host.OpenAnswers.push_back(dataPath);
+  form.ReLoadGrd->trigger();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  for (Chart* chart : Charts(form)) {
+    EXPECT_GT(counter.Paints[chart], 0) << chart->objectName().toStdString();
+  }
 }
 
 // After the build and after every other plotting pass the status bar's last panel says how

@@ -27,15 +27,6 @@ using Strings = std::vector<std::string>;
 
 class TForm2Test : public testing::Test {
  protected:
-  TForm2Test() {
-    form.RunHandler = [this](const std::function<void()>& handler) {
-      try {
-        handler();
-      } catch (const std::exception& e) {
-        errors << QString::fromUtf8(e.what());
-      }
-    };
-  }
   void Store(std::initializer_list<const char*> lines) {
     store.Clear();
     for (const char* line : lines) store.Append(line);
@@ -48,11 +39,11 @@ class TForm2Test : public testing::Test {
   void Plot() { PlotOnMap(store, state, series.table, PlotViews{}); }
   QString Panel(int i) const { return form.StatusPanel[i]->text(); }
 
+  ScriptedDialogHost host;  // declared before the window, which runs its buttons through it
   RecordStore store;
-  TForm2 form{store};
+  TForm2 form{store, host};
   MapState state = JapanState();
   CategorySeries series;
-  QStringList errors;
   QTemporaryDir dir;
 };
 
@@ -153,7 +144,7 @@ TEST_F(TForm2Test, DrawPlotsTheEditThenHides) {
   EXPECT_EQ(plots, 1);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(series.table[1].H->Count(), 1u);
-  EXPECT_TRUE(errors.isEmpty());
+  EXPECT_TRUE(host.Errors.isEmpty());
 
   // With no record at all, "draw" still plots (clearing the views) and hides.
   form.EditDataItemClick();
@@ -284,7 +275,7 @@ TEST_F(TForm2Test, OpenAndSaveGoThroughTheMainWindow) {
   form.OnChooseSaveFile = [&] { return path; };
   form.BtnEdSave->click();
   EXPECT_EQ(ReadBytes(path), QByteArray("Herbarium\r\n53394512\r\n53394513\r\n"));
-  EXPECT_TRUE(errors.isEmpty());
+  EXPECT_TRUE(host.Errors.isEmpty());
 }
 
 TEST_F(TForm2Test, ClipboardButtons) {
@@ -339,8 +330,9 @@ TEST_F(TForm2Test, TypedLinesArePlottedAndStoreLinesFound) {
 // A main window holding the store as a member destroys it before its child windows; the
 // editor must not touch the dead store then (the sanitizer build reports a use after free).
 TEST(TForm2Lifetime, StoreDestroyedBeforeTheEditor) {
+  ScriptedDialogHost host;
   auto store = std::make_unique<RecordStore>();
-  auto editor = std::make_unique<TForm2>(*store);
+  auto editor = std::make_unique<TForm2>(*store, host);
   store->Append("Herbarium");
   editor->EditDataItemClick();
   store.reset();

@@ -45,7 +45,6 @@ void PrintTo(const RowView& v, std::ostream* os) {
 class LegendEditorTest : public testing::Test {
  protected:
   LegendEditorTest() {
-    panel.RunHandler = [this](const std::function<void()>& handler) { RunGuarded(host, handler); };
     panel.OnPlotOnMap = [this] { ++replots; };
   }
 
@@ -392,10 +391,10 @@ TEST_F(LegendEditorTest, ReplotAppliesTheMarksAndNamesTheCategoriesFromTheData) 
   EXPECT_EQ(state.LegendNames[1], Cp932Encode(u"ヤマザクラ"));
 }
 
-TEST_F(LegendEditorTest, ControlsAreFoundByNameWithoutRegardToCase) {
+TEST_F(LegendEditorTest, CategoryTableGetsThePanelsControls) {
   CategorySeries series;
   CategoryTable table = series.table;
-  FindLegendEditorControls(chart, table);  // from the chart the panel lies on
+  panel.FillCategoryTable(table);
   for (int n = 1; n <= 6; ++n) {
     SCOPED_TRACE(n);
     EXPECT_EQ(table[n].CBoxMark, panel.CBoxMark[n]);
@@ -408,15 +407,6 @@ TEST_F(LegendEditorTest, ControlsAreFoundByNameWithoutRegardToCase) {
   }
   // Row 0 is not used.
   EXPECT_EQ(table[0].CBoxMark, nullptr);
-
-  // A panel without a control of that name (or kind) is a fault worth stopping on.
-  panel.MarkRim[4]->setObjectName(QStringLiteral("SomethingElse"));
-  try {
-    FindLegendEditorControls(chart, table);
-    ADD_FAILURE() << "no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("MarkRim4"))) << e.what();
-  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "emf_check.h"
 #include "emf_reader.h"
 #include "platform/dialog_host.h"
+#include "platform/guard.h"
 #include "views/map_views.h"
 
 namespace velna {
@@ -362,13 +363,17 @@ TEST_F(FigureExportTest, AFailedWriteReportsTheFileAndKeepsTheOldOne) {
   const QString lock = root ? "chattr +i '" + locked + "'" : "chmod 555 '" + dir.path() + "'";
   const QString unlock = root ? "chattr -i '" + locked + "'" : "chmod 755 '" + dir.path() + "'";
   if (std::system(lock.toLocal8Bit().constData()) != 0) GTEST_SKIP() << "cannot lock a file here";
-  try {
-    f.exporter->SaveHChart(locked);
-    ADD_FAILURE() << "no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(QString::fromUtf8(e.what()), locked + QStringLiteral(" に書き込めません"));
+  {
+    // Unlocked however the scope is left, so a failed assertion never leaves a locked file.
+    ScopeExit unlockAtEnd(
+        [&unlock] { EXPECT_EQ(std::system(unlock.toLocal8Bit().constData()), 0); });
+    try {
+      f.exporter->SaveHChart(locked);
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()), locked + QStringLiteral(" に書き込めません"));
+    }
   }
-  EXPECT_EQ(std::system(unlock.toLocal8Bit().constData()), 0);
   EXPECT_EQ(ReadAll(locked), old);
 }
 

@@ -288,9 +288,13 @@ TEST_F(SettingsFileTest, UnwritableFileGivesTheMessageAndKeepsTheOldFile) {
   const QString lock = root ? "chattr +i '" + locked + "'" : "chmod 555 '" + dir.path() + "'";
   const QString unlock = root ? "chattr -i '" + locked + "'" : "chmod 755 '" + dir.path() + "'";
   if (std::system(lock.toLocal8Bit().constData()) != 0) GTEST_SKIP() << "cannot lock a file here";
-  state.IniFileName = locked;
-  EXPECT_THROW(WriteIniFile(*board, state), std::runtime_error);
-  EXPECT_EQ(std::system(unlock.toLocal8Bit().constData()), 0);
+  {
+    // Unlocked however the scope is left, so a failed assertion never leaves a locked file.
+    ScopeExit unlockAtEnd(
+        [&unlock] { EXPECT_EQ(std::system(unlock.toLocal8Bit().constData()), 0); });
+    state.IniFileName = locked;
+    EXPECT_THROW(WriteIniFile(*board, state), std::runtime_error);
+  }
   EXPECT_EQ(ReadAll(locked), old);
 }
 
