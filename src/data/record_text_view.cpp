@@ -295,6 +295,11 @@ void RecordTextView::SetCaret(TextPos pos, bool keepAnchor) {
 }
 
 void RecordTextView::GoToLine(qsizetype line) {
+  // A line out of sight comes to the middle of the view, with lines around it to read.
+  const qsizetype target = std::clamp<qsizetype>(line, 0, lines_.Count() - 1);
+  const qsizetype first = FirstVisibleLine();
+  if (target < first || target >= first + VisibleLines())
+    verticalScrollBar()->setValue(int(std::max<qsizetype>(0, target - VisibleLines() / 2)));
   SetCaret({line, 0});
   setFocus(Qt::OtherFocusReason);
 }

@@ -57,7 +57,8 @@ class RecordTextView : public QAbstractScrollArea {
   TextPos SelectionEnd() const { return std::max(caret_, anchor_); }
   QString SelectedText() const { return lines_.Text(anchor_, caret_); }
   void SetCaret(TextPos pos, bool keepAnchor = false);
-  // The caret to the start of line (clamped), scrolled into sight and the view focused.
+  // The caret to the start of line (clamped), the line brought to the middle of the view when
+  // it was out of sight, and the view focused.
   void GoToLine(qsizetype line);
   void SelectAll();
 

@@ -353,8 +353,8 @@ TEST_F(RecordTextViewTest, FindAndGoToLineBars) {
   QTest::keyClick(view.BarField(), Qt::Key_Return);
   EXPECT_FALSE(view.BarField()->isVisible());
   EXPECT_EQ(Selection(), std::pair(TextPos{2500, 0}, TextPos{2500, 0}));
-  EXPECT_LE(view.FirstVisibleLine(), 2500);
-  EXPECT_GT(view.FirstVisibleLine() + view.viewport()->height() / view.LineHeight(), 2500);
+  const qsizetype page = view.viewport()->height() / view.LineHeight();
+  EXPECT_EQ(view.FirstVisibleLine(), 2500 - page / 2);  // in the middle of the view
   EXPECT_GT(Ink(Shot(view), view.LineRect(2500)), 20);
   view.OpenGoToBar();
   QTest::keyClicks(view.BarField(), "99999");
