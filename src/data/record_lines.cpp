@@ -215,6 +215,10 @@ TextPos RecordLines::Replace(TextPos from, TextPos to, QStringView text, EditKin
     Step& last = history_.back();
     if (last.Kind == kind && last.Line == from.Line && CountOf(last.After) == 1 &&
         (last.CaretAfter == from || last.CaretAfter == to)) {
+      // The line the step had made is gone for good (no later step, nothing to redo): its
+      // block is let go, or typing on a long line would keep a copy of it per key.
+      for (const Piece& piece : before)
+        if (piece.Block >= 0) blocks_[std::size_t(piece.Block)].reset();
       last.After = with;
       last.CaretAfter = after;
       return after;
