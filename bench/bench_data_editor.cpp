@@ -220,7 +220,7 @@ BENCHMARK(BM_WorkInEditor)
     ->Iterations(1)
     ->Repetitions(1);
 
-// One line of 52 MB: opened, walked to its end, typed at, given back.
+// One line of 52 MB: opened, walked to its end, ten characters typed at it, given back.
 void BM_LongLine(benchmark::State& state) {
   static const std::string file = MakeLongLine();
   Loaded& data = Load(file);
@@ -239,15 +239,17 @@ void BM_LongLine(benchmark::State& state) {
     Paint(view);
     end = double(timer.nsecsElapsed()) / 1e9;
     timer.start();
-    Key(view, Qt::Key_Z, {}, QStringLiteral("Z"));
-    Paint(view);
+    for (int i = 0; i < 10; ++i) {  // ten keys, one undo step
+      Key(view, Qt::Key_Z, {}, QStringLiteral("Z"));
+      Paint(view);
+    }
     data.store.TakeBackEdits();
     type = double(timer.nsecsElapsed()) / 1e9;
     if (data.store.Line(1).size() <= 800 * 65536) state.SkipWithError("line not kept whole");
     state.ResumeTiming();
   }
   state.counters["caret_to_end_s"] = end;
-  state.counters["type_and_take_back_s"] = type;
+  state.counters["type10_and_take_back_s"] = type;
   Report(state, data);
 }
 BENCHMARK(BM_LongLine)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
