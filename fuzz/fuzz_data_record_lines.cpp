@@ -1,8 +1,9 @@
 // The data editor's line model against a plain list of lines: replacements anywhere (line
 // breaks, CR, Japanese characters whose trail byte reads as ASCII), undo and redo, searches,
-// and the lines given back to the store. After every step the model shows the reference's
-// lines; what it gives back is their CP932 text; undo and redo land on the states the
-// reference kept; a search finds what a plain search of the reference finds.
+// and the lines given back to the store (the history kept across). After every step the
+// model shows the reference's lines; what it gives back is their CP932 text; undo and redo
+// land on the states the reference kept, also past a giving back; a search finds what a
+// plain search of the reference finds.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -169,12 +170,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QByteArray expected = Cp932Encode(joined);
         if (!expected.isEmpty() && !expected.endsWith('\n')) expected += '\n';
         Check(*bytes == expected);
-        if (in.Next() % 4 == 0) {  // taken back: the store holds the lines, history starts anew
-          RecordStore next;
-          next.AssignBuffer(QByteArray(*bytes));
-          RecordLines reread;
-          reread.Reset(&next, lines.back().isEmpty());
-          Same(reread, lines);
+        if (in.Next() % 4 == 0) {  // given back: the store holds the lines, the history stays
+          Check(model.GiveBack(store, &bad));
+          RecordStore expectedStore;
+          expectedStore.AssignBuffer(QByteArray(*bytes));
+          Check(store.Text() == expectedStore.Text());
+          Check(!model.IsModified());
+          clean = model.UndoSteps();
         }
         break;
       }

@@ -12,7 +12,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
-#include <optional>
 #include <stdexcept>
 
 #include "data/record_text_view.h"
@@ -226,13 +225,9 @@ void TForm2::TakeBackEdits(RecordStore& store) {
   // before the store changed, or discarded with it on purpose.
   if (shownGeneration_ != store.Generation()) return;
   qsizetype badLine = -1;
-  std::optional<QByteArray> bytes = Memo1->Lines().Encode(&badLine);
-  if (!bytes) ReportUnrepresentable(badLine);
-  const RecordLines& lines = Memo1->Lines();
-  const bool emptyLastLine = lines.LineLength(lines.Count() - 1) == 0;
-  store.AssignBuffer(std::move(*bytes));
-  // The view now shows the store's new lines, which are the lines it showed.
-  Memo1->ShowStore(&store, emptyLastLine, true);
+  // The view then shows the store's new lines, which are the lines it showed; its undo
+  // history stays.
+  if (!Memo1->GiveBack(store, &badLine)) ReportUnrepresentable(badLine);
   shownGeneration_ = store.Generation();
 }
 

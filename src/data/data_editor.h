@@ -9,7 +9,7 @@
 // of the same character would replace) stay exactly as loaded while their text is
 // untouched. An edit that CP932 cannot hold is reported (std::runtime_error naming the
 // line, counted from 0 like the caret read-out), the caret goes to that line and nothing is
-// taken back. Once edits are taken back, undo starts afresh from the store's new lines.
+// taken back. Undo reaches back past the edits taken back.
 #pragma once
 
 #include <QWidget>

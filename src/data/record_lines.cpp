@@ -47,7 +47,7 @@ void RecordLines::Reset(const RecordStore* store, bool emptyLastLine) {
   if (store_ && store_->Count() > 0) pieces_.push_back({0, store_->Count(), -1});
   // An empty last store line needs the empty line after it, or the text would end at it.
   if (emptyLastLine || pieces_.empty() || store_->Line(store_->Count() - 1).isEmpty()) {
-    blocks_.push_back(std::make_shared<Block>(Block{{QString()}, {-1}}));
+    blocks_.push_back(std::make_shared<Block>(Block{{QString()}, {-1}, {}}));
     pieces_.push_back({0, 1, 0});
   }
   Recount(0);
@@ -75,11 +75,16 @@ QString RecordLines::StoreLineText(qsizetype storeLine) const {
   return cachedText_;
 }
 
+QString RecordLines::BlockLine(const Block& block, qsizetype j) {
+  if (!block.Bytes.empty()) return Shown(block.Bytes[std::size_t(j)]);
+  return block.Lines[std::size_t(j)];
+}
+
 QString RecordLines::LineText(qsizetype i) const {
   const auto [k, offset] = Locate(i);
   const Piece& piece = pieces_[k];
   if (piece.Block < 0) return StoreLineText(piece.First + offset);
-  return blocks_[std::size_t(piece.Block)]->Lines[std::size_t(piece.First + offset)];
+  return BlockLine(*blocks_[std::size_t(piece.Block)], piece.First + offset);
 }
 
 QString RecordLines::ShownText(qsizetype i, qsizetype maxChars, bool* cut) const {
@@ -262,6 +267,11 @@ std::optional<QByteArray> RecordLines::Encode(qsizetype* badLine) const {
     const Block& block = *blocks_[std::size_t(piece.Block)];
     for (qsizetype j = piece.First; j < piece.First + piece.Count; ++j, ++line) {
       if (dropLast && line == count - 1) break;
+      if (!block.Bytes.empty()) {
+        out.append(block.Bytes[std::size_t(j)]);
+        out.append('\n');
+        continue;
+      }
       const QString& text = block.Lines[std::size_t(j)];
       const qsizetype origin = block.Origins[std::size_t(j)];
       if (origin >= 0 && text == StoreLineText(origin)) {
@@ -280,6 +290,91 @@ std::optional<QByteArray> RecordLines::Encode(qsizetype* badLine) const {
     }
   }
   return out;
+}
+
+bool RecordLines::GiveBack(RecordStore& store, qsizetype* badLine) {
+  std::optional<QByteArray> bytes = Encode(badLine);
+  if (!bytes) return false;
+  // Where each run of old store lines still in the text goes: its first new line number.
+  struct Run {
+    qsizetype OldFirst, Count, NewFirst;
+  };
+  std::vector<Run> runs;
+  for (std::size_t k = 0; k < pieces_.size(); ++k) {
+    const Piece& piece = pieces_[k];
+    if (piece.Block < 0) runs.push_back({piece.First, piece.Count, ends_[k] - piece.Count});
+  }
+  std::sort(runs.begin(), runs.end(),
+            [](const Run& a, const Run& b) { return a.OldFirst < b.OldFirst; });
+  const auto runOf = [&](qsizetype old) -> const Run* {
+    auto it = std::upper_bound(runs.begin(), runs.end(), old,
+                               [](qsizetype v, const Run& r) { return v < r.OldFirst; });
+    if (it == runs.begin()) return nullptr;
+    --it;
+    return old < it->OldFirst + it->Count ? &*it : nullptr;
+  };
+  // The history's pieces of old store lines: new line numbers, or the old bytes.
+  const auto rebase = [&](const Pieces& pieces) {
+    Pieces out;
+    for (const Piece& piece : pieces) {
+      if (piece.Block >= 0) {
+        out.push_back(piece);
+        continue;
+      }
+      for (qsizetype a = piece.First, end = piece.First + piece.Count; a < end;) {
+        if (const Run* run = runOf(a)) {
+          const qsizetype n = std::min(end, run->OldFirst + run->Count) - a;
+          out.push_back({run->NewFirst + (a - run->OldFirst), n, -1});
+          a += n;
+          continue;
+        }
+        qsizetype stop = a + 1;
+        while (stop < end && !runOf(stop)) ++stop;
+        auto block = std::make_shared<Block>();
+        for (qsizetype j = a; j < stop; ++j) {
+          block->Bytes.push_back(store_->Line(j).toByteArray());
+          block->Origins.push_back(-1);
+        }
+        blocks_.push_back(std::move(block));
+        out.push_back({0, stop - a, int(blocks_.size() - 1)});
+        a = stop;
+      }
+    }
+    return out;
+  };
+  for (Step& step : history_) {
+    step.Before = rebase(step.Before);
+    step.After = rebase(step.After);
+  }
+  // Edited lines keep the bytes of their store line only where it is still a store line.
+  for (auto& block : blocks_) {
+    if (!block || std::none_of(block->Origins.begin(), block->Origins.end(),
+                               [](qsizetype o) { return o >= 0; }))
+      continue;
+    auto copy = std::make_shared<Block>(*block);
+    for (qsizetype& origin : copy->Origins) {
+      if (origin < 0) continue;
+      const Run* run = runOf(origin);
+      origin = run ? run->NewFirst + (origin - run->OldFirst) : -1;
+    }
+    block = std::move(copy);
+  }
+
+  const bool emptyLastLine = LineLength(Count() - 1) == 0;
+  store.AssignBuffer(std::move(*bytes));
+  store_ = &store;
+  cachedLine_ = -1;
+  cachedText_.clear();
+  pieces_.clear();
+  if (store.Count() > 0) pieces_.push_back({0, store.Count(), -1});
+  if (emptyLastLine || pieces_.empty() || store.Line(store.Count() - 1).isEmpty()) {
+    blocks_.push_back(std::make_shared<Block>(Block{{QString()}, {-1}, {}}));
+    pieces_.push_back({0, 1, int(blocks_.size() - 1)});
+  }
+  Recount(0);
+  clean_ = done_;
+  ++version_;
+  return true;
 }
 
 std::optional<std::pair<TextPos, TextPos>> RecordLines::Find(QStringView query,
@@ -306,8 +401,7 @@ std::optional<std::pair<TextPos, TextPos>> RecordLines::Find(QStringView query,
       if (piece.Block >= 0) {
         const Block& block = *blocks_[std::size_t(piece.Block)];
         for (qsizetype j = 0; j < n; ++j) {
-          const qsizetype column =
-              block.Lines[std::size_t(piece.First + offset + j)].indexOf(query);
+          const qsizetype column = BlockLine(block, piece.First + offset + j).indexOf(query);
           if (column >= 0) return hit(line + j, column);
         }
       } else if (encodable) {

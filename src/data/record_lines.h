@@ -99,6 +99,13 @@ class RecordLines {
   // and *badLine is that line.
   std::optional<QByteArray> Encode(qsizetype* badLine) const;
 
+  // Gives the lines back: store (the store the lines show) is assigned the encoded text
+  // (Encode), and the lines show its new lines, clean. The history is kept: what it refers to
+  // of the store's old lines is taken over as the new lines' numbers, or as the old bytes
+  // where a line is no longer in the text. Returns false, changing nothing, when a line
+  // cannot be encoded; *badLine is that line.
+  bool GiveBack(RecordStore& store, qsizetype* badLine);
+
   // The first occurrence of query at or after from, searching on to the end and then from
   // the start (wrapping); the range it covers. Case-sensitive; a query holds no line break.
   std::optional<std::pair<TextPos, TextPos>> Find(QStringView query, TextPos from) const;
@@ -108,6 +115,10 @@ class RecordLines {
     std::vector<QString> Lines;
     // A store line each line comes from (its bytes are kept while its text is unchanged), or -1.
     std::vector<qsizetype> Origins;
+    // Instead of Lines: store lines given back while the history still needed them, as their
+    // bytes.
+    std::vector<QByteArray> Bytes;
+    qsizetype Size() const { return qsizetype(Bytes.empty() ? Lines.size() : Bytes.size()); }
   };
   // A run of lines: store lines [First, First + Count) when Block < 0, else lines of a block.
   struct Piece {
@@ -131,6 +142,7 @@ class RecordLines {
   Pieces ReplaceLines(qsizetype first, qsizetype count, const Pieces& with);
   void Recount(std::size_t from);
   QString StoreLineText(qsizetype storeLine) const;
+  static QString BlockLine(const Block& block, qsizetype j);
   qsizetype OriginOf(qsizetype i) const;
   static qsizetype CountOf(const Pieces& pieces);
 

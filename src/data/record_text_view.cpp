@@ -76,6 +76,16 @@ void RecordTextView::ShowStore(const RecordStore* store, bool emptyLastLine, boo
   emit SelectionChanged();
 }
 
+bool RecordTextView::GiveBack(RecordStore& store, qsizetype* badLine) {
+  if (!lines_.GiveBack(store, badLine)) return false;
+  layouts_.clear();
+  caret_ = lines_.Clamp(caret_);
+  anchor_ = lines_.Clamp(anchor_);
+  UpdateScrollBars();
+  viewport()->update();
+  return true;
+}
+
 void RecordTextView::SetReadOnly(bool readOnly) {
   readOnly_ = readOnly;
   setAttribute(Qt::WA_InputMethodEnabled, !readOnly);

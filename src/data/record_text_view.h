@@ -43,6 +43,10 @@ class RecordTextView : public QAbstractScrollArea {
   void ShowStore(const RecordStore* store, bool emptyLastLine = true, bool keepCaret = false);
   const RecordLines& Lines() const { return lines_; }
 
+  // Gives the lines back to the store they show (RecordLines::GiveBack); the caret, the
+  // scrolling and the undo history stay.
+  bool GiveBack(RecordStore& store, qsizetype* badLine);
+
   QString PlainText() const { return lines_.PlainText(); }
   qsizetype LineCount() const { return lines_.Count(); }
   bool IsModified() const { return lines_.IsModified(); }

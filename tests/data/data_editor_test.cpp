@@ -310,6 +310,12 @@ TEST_F(TForm2Test, TypedLinesArePlottedAndStoreLinesFound) {
   EXPECT_EQ(form.Memo1->PlainText(), QStringLiteral("Herbarium\n53394512\n53394513\nField notes"));
   EXPECT_EQ(form.Memo1->Caret(), (TextPos{3, 11}));
   EXPECT_FALSE(form.Memo1->IsModified());
+  // Undo reaches back past the lines given back.
+  QTest::keyClick(form.Memo1, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(form.Memo1->PlainText(), QStringLiteral("Herbarium\n53394512\n53394513\n"));
+  Plot();
+  EXPECT_EQ(Lines(store), (Strings{"Herbarium", "53394512", "53394513"}));
+  QTest::keyClick(form.Memo1, Qt::Key_Y, Qt::ControlModifier);
   // Typing on goes after the lines given back.
   QTest::keyClick(form.Memo1, Qt::Key_Return);
   QTest::keyClicks(form.Memo1, "53394514");

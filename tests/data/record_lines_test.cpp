@@ -143,6 +143,39 @@ TEST_F(RecordLinesTest, UndoAndRedo) {
   EXPECT_EQ(model.PlainText(), QStringLiteral("yHerbarium\n53394512123\n"));
 }
 
+// Given back to the store, the lines are the store's lines; undo still reaches back, to the
+// very bytes of lines the store no longer holds.
+TEST_F(RecordLinesTest, UndoReachesPastGivingBack) {
+  const std::string broken =
+      "5339\xff"
+      "4512";
+  Store({"Herbarium", broken, "53394512", "Field notes"});
+  model.Replace({1, 0}, {2, 8}, QString());  // two lines, the broken one among them, gone
+  model.Replace({0, 9}, {0, 9}, QStringLiteral(" 2001"), RecordLines::EditKind::Typing);
+  qsizetype bad = -1;
+  ASSERT_TRUE(model.GiveBack(store, &bad));
+  EXPECT_EQ(test::Lines(store), (Strings{"Herbarium 2001", "", "Field notes"}));
+  EXPECT_FALSE(model.IsModified());
+  EXPECT_TRUE(model.IsStoreLine(2));
+  EXPECT_EQ(model.PlainText(), QStringLiteral("Herbarium 2001\n\nField notes\n"));
+
+  EXPECT_EQ(model.Undo(), (TextPos{0, 9}));
+  EXPECT_EQ(model.Undo(), (TextPos{1, 0}));
+  EXPECT_TRUE(model.IsModified());
+  EXPECT_EQ(GivenBack(), (Strings{"Herbarium", broken, "53394512", "Field notes"}));
+  ASSERT_TRUE(model.GiveBack(store, &bad));
+  EXPECT_EQ(test::Lines(store), (Strings{"Herbarium", broken, "53394512", "Field notes"}));
+  EXPECT_EQ(model.Redo(), (TextPos{1, 0}));
+  EXPECT_EQ(model.Redo(), (TextPos{0, 14}));
+  EXPECT_EQ(GivenBack(), (Strings{"Herbarium 2001", "", "Field notes"}));
+
+  // A line CP932 cannot hold: nothing given back.
+  model.Replace({1, 0}, {1, 0}, QStringLiteral("\U0001F33F"));
+  EXPECT_FALSE(model.GiveBack(store, &bad));
+  EXPECT_EQ(bad, 1);
+  EXPECT_EQ(test::Lines(store), (Strings{"Herbarium", broken, "53394512", "Field notes"}));
+}
+
 TEST_F(RecordLinesTest, FindConfirmsHitsInTheDecodedLines) {
   // ア is 0x83 0x41, its trail byte the letter A; 漢 is 0x8A 0xBF.
   Store({"\x83\x41\x83\x41",
