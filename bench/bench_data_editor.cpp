@@ -175,7 +175,7 @@ void BM_WorkInEditor(benchmark::State& state) {
   data.form->EditDataItemClick();
   velna::RecordTextView* view = data.form->Memo1;
   const QString saved = QString::fromStdString((Dir() / "saved.grd").string());
-  double page = 0, jump = 0, find = 0, edit = 0, save = 0;
+  double page = 0, jump = 0, find = 0, edit = 0, save = 0, deleteAll = 0;
   QElapsedTimer timer;
   for (auto _ : state) {
     view->SetCaret({0, 0});
@@ -205,7 +205,19 @@ void BM_WorkInEditor(benchmark::State& state) {
     timer.start();
     data.store.SaveToFile(saved);  // the edit taken back, then every line written
     save = double(timer.nsecsElapsed()) / 1e9;
+    // Everything deleted and saved, then undone and saved again: the history keeps the
+    // deleted lines' bytes across the first save.
+    const qsizetype count = data.store.Count();
+    timer.start();
+    Key(view, Qt::Key_A, Qt::ControlModifier);
+    Key(view, Qt::Key_Delete);
+    data.store.SaveToFile(saved);
+    Key(view, Qt::Key_Z, Qt::ControlModifier);
+    data.store.SaveToFile(saved);
+    deleteAll = double(timer.nsecsElapsed()) / 1e9;
+    if (data.store.Count() != count) state.SkipWithError("lines lost");
   }
+  state.counters["delete_all_save_undo_save_s"] = deleteAll;
   state.counters["page_down_s"] = page;
   state.counters["jump_s"] = jump;
   state.counters["find_s"] = find;

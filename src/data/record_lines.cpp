@@ -47,7 +47,7 @@ void RecordLines::Reset(const RecordStore* store, bool emptyLastLine) {
   if (store_ && store_->Count() > 0) pieces_.push_back({0, store_->Count(), -1});
   // An empty last store line needs the empty line after it, or the text would end at it.
   if (emptyLastLine || pieces_.empty() || store_->Line(store_->Count() - 1).isEmpty()) {
-    blocks_.push_back(std::make_shared<Block>(Block{{QString()}, {-1}, {}}));
+    blocks_.push_back(std::make_shared<Block>(Block{{QString()}, {-1}, nullptr}));
     pieces_.push_back({0, 1, 0});
   }
   Recount(0);
@@ -76,7 +76,7 @@ QString RecordLines::StoreLineText(qsizetype storeLine) const {
 }
 
 QString RecordLines::BlockLine(const Block& block, qsizetype j) {
-  if (!block.Bytes.empty()) return Shown(block.Bytes[std::size_t(j)]);
+  if (block.Raw) return Shown(block.Raw->Line(j));
   return block.Lines[std::size_t(j)];
 }
 
@@ -267,8 +267,8 @@ std::optional<QByteArray> RecordLines::Encode(qsizetype* badLine) const {
     const Block& block = *blocks_[std::size_t(piece.Block)];
     for (qsizetype j = piece.First; j < piece.First + piece.Count; ++j, ++line) {
       if (dropLast && line == count - 1) break;
-      if (!block.Bytes.empty()) {
-        out.append(block.Bytes[std::size_t(j)]);
+      if (block.Raw) {
+        out.append(block.Raw->Line(j));
         out.append('\n');
         continue;
       }
@@ -331,10 +331,11 @@ bool RecordLines::GiveBack(RecordStore& store, qsizetype* badLine) {
         qsizetype stop = a + 1;
         while (stop < end && !runOf(stop)) ++stop;
         auto block = std::make_shared<Block>();
-        for (qsizetype j = a; j < stop; ++j) {
-          block->Bytes.push_back(store_->Line(j).toByteArray());
-          block->Origins.push_back(-1);
-        }
+        const QByteArrayView first = store_->Line(a), last = store_->Line(stop - 1);
+        auto raw = std::make_shared<RecordStore>();
+        raw->AssignBuffer(QByteArray(first.data(), last.data() + last.size() + 1 - first.data()));
+        block->Raw = std::move(raw);
+        block->Origins.assign(std::size_t(stop - a), -1);
         blocks_.push_back(std::move(block));
         out.push_back({0, stop - a, int(blocks_.size() - 1)});
         a = stop;
@@ -368,7 +369,7 @@ bool RecordLines::GiveBack(RecordStore& store, qsizetype* badLine) {
   pieces_.clear();
   if (store.Count() > 0) pieces_.push_back({0, store.Count(), -1});
   if (emptyLastLine || pieces_.empty() || store.Line(store.Count() - 1).isEmpty()) {
-    blocks_.push_back(std::make_shared<Block>(Block{{QString()}, {-1}, {}}));
+    blocks_.push_back(std::make_shared<Block>(Block{{QString()}, {-1}, nullptr}));
     pieces_.push_back({0, 1, int(blocks_.size() - 1)});
   }
   Recount(0);

@@ -115,10 +115,9 @@ class RecordLines {
     std::vector<QString> Lines;
     // A store line each line comes from (its bytes are kept while its text is unchanged), or -1.
     std::vector<qsizetype> Origins;
-    // Instead of Lines: store lines given back while the history still needed them, as their
-    // bytes.
-    std::vector<QByteArray> Bytes;
-    qsizetype Size() const { return qsizetype(Bytes.empty() ? Lines.size() : Bytes.size()); }
+    // Instead of Lines: store lines given back while the history still needed them, their
+    // bytes in a store of their own (one buffer, however many lines).
+    std::shared_ptr<const RecordStore> Raw;
   };
   // A run of lines: store lines [First, First + Count) when Block < 0, else lines of a block.
   struct Piece {
