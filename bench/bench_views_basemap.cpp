@@ -1,5 +1,6 @@
-// Reading a base map of 40,000 coordinate lines into the map-line series of the views.
-// Budget: 30 ms median.
+// Reading base maps into the map-line series of the views.
+// Budgets: 40,000 coordinate lines 30 ms median; 10 M points (a detailed coast of a whole
+// country) 2 s per build, series made anew each time as at the program's first build.
 //   bench_views_basemap --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
@@ -13,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "state/map_state.h"
 #include "chart/series.h"
+#include "state/map_state.h"
 #include "views/map_views.h"
 
 namespace {
@@ -39,6 +40,28 @@ std::string MakeBaseMap() {
   section("*G-MAP", 6000, 130.0, 32.0, true);
   section("*WE-PROF", 2000, 129.0, 0.0, false);
   section("*SN-PROF", 2000, 31.0, 0.0, false);
+  text += "*END\r\n";
+  return text;
+}
+
+// 10 M points: coast lines of 9.6 M points (a separator every 500) and boundaries of 0.4 M,
+// with 5 decimals as base maps are written.
+std::string MakeLargeBaseMap() {
+  std::string text;
+  text.reserve(std::size_t(10'100'000) * 19);
+  char line[64];
+  auto section = [&](const char* marker, int points, double a0, double b0) {
+    text += marker;
+    text += "\r\n";
+    for (int i = 0; i < points; ++i) {
+      if (i % 500 == 499) text += ";\r\n";
+      std::snprintf(line, sizeof line, "%.5f,%.5f\r\n", a0 + (i % 99991) * 0.000173,
+                    b0 + (i % 65521) * 0.000191);
+      text += line;
+    }
+  };
+  section("*H-MAP", 9'600'000, 129.0, 31.0);
+  section("*G-MAP", 400'000, 130.0, 32.0);
   text += "*END\r\n";
   return text;
 }
@@ -79,6 +102,34 @@ void BM_DrawMapLines(benchmark::State& st) {
              fixture.views->SeriesS0->Count());
 }
 BENCHMARK(BM_DrawMapLines)->Unit(benchmark::kMillisecond);
+
+void BM_DrawMapLines10M(benchmark::State& st) {
+  Fixture& fixture = *g_fixture;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("large.mdt"));
+  {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    const std::string text = MakeLargeBaseMap();
+    file.write(text.data(), qint64(text.size()));
+  }
+  std::size_t points = 0;
+  for (auto _ : st) {
+    // New views each time: the series start without room, as at the first build.
+    st.PauseTiming();
+    auto sheet = std::make_unique<QWidget>();
+    auto views = std::make_unique<velna::MapViews>(sheet.get(), fixture.area.get(), fixture.state);
+    st.ResumeTiming();
+    views->DrawMapLines(path, true, true, true, fixture.state);
+    points = views->SeriesH0->Count();
+    st.PauseTiming();
+    views.reset();
+    sheet.reset();
+    st.ResumeTiming();
+  }
+  st.counters["points"] = double(points);
+}
+BENCHMARK(BM_DrawMapLines10M)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

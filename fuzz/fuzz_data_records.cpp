@@ -12,11 +12,11 @@
 #include <memory>
 #include <vector>
 
-#include "state/map_state.h"
 #include "chart/series.h"
 #include "data/data_file.h"
 #include "data/plotting.h"
 #include "data/record_store.h"
+#include "state/map_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace velna;
@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       owned.push_back(std::make_unique<PointSeries>(QStringLiteral("s")));
       *slot = owned.back().get();
     }
-  PlotOnMap(store, state, table, PlotViews{(data[0] & 0x10) != 0, (data[0] & 0x20) != 0, {}});
+  PlotOnMap(store, state, table,
+            PlotViews{.HorizonMap = (data[0] & 0x10) != 0, .ProfileMap = (data[0] & 0x20) != 0});
   if (state.CategoryCount < 0 || state.CategoryCount > MaxCategories) std::abort();
   for (const auto& series : owned)
     if (series->Count() > std::size_t(store.Count())) std::abort();

@@ -29,5 +29,9 @@ case "$1" in
   run)
     name=$2; seconds=${3:-300}
     mkdir -p "$corpus/$name"
-    "$build_dir/fuzz/$name" -max_total_time="$seconds" -max_len=4096 "$corpus/$name" ;;
+    # Inputs up to 4 KiB, but data files also as a few lines of over a megabyte each: a
+    # long line must cost time in proportion, nothing more.
+    options=(-max_len=4096)
+    case "$name" in fuzz_data_records) options=(-max_len=1100000 -len_control=0) ;; esac
+    "$build_dir/fuzz/$name" -max_total_time="$seconds" "${options[@]}" "$corpus/$name" ;;
 esac

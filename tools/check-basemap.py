@@ -6,8 +6,9 @@
 Reports the sections, the number of lines and points in each, and fails (exit 1) on anything
 the reader would take differently from what the file means: non-ASCII bytes or a byte-order
 mark, a separator followed by another separator or by a star line, a coordinate line whose
-second number is longer than the 8 characters the reader takes after the comma, a longitude of
-0 (the reader takes it as a break), or a number that does not convert.
+second number is longer than the 8 characters the reader takes after the comma, a first number
+of 0 (the reader takes it as a break) other than the line "0,0" that ends a run of steps in a
+terrain outline, or a number that does not convert.
 """
 import os
 import sys
@@ -64,6 +65,11 @@ def check(path):
         if section is None:
             if "*END" in order:
                 errors.append("%s: text after *END" % where)
+            continue
+        if line == "0,0" and section in ("*WE-PROF", "*SN-PROF"):
+            # The intended break of an outline: the next step does not join the last.
+            if stats[section]["points"]:
+                stats[section]["lines"] += 1
             continue
         comma = line.find(",")
         if comma < 1:

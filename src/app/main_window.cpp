@@ -50,13 +50,26 @@ struct PanelDesign {
   const char16_t* Text;
 };
 
-// The menu items of the display options, index-aligned with PrecisionChoices and
-// GridLineChoices: the item at index i stands for the choice at index i.
-constexpr std::array<QAction * TForm1::*, PrecisionChoices.size()> kPrecisionItems{
-    &TForm1::PlotSize12, &TForm1::PlotSize1,  &TForm1::PlotSize2,
-    &TForm1::PlotSize5,  &TForm1::PlotSize10, &TForm1::PlotSize0};
-constexpr std::array<QAction * TForm1::*, GridLineChoices.size()> kGridLineItems{
-    &TForm1::NoMeshLine, &TForm1::FirstMeshLine, &TForm1::SecondMeshLine, &TForm1::ThirdMeshLine};
+// The menu items of the display options and their handlers, index-aligned with
+// PrecisionChoices and GridLineChoices: the item at index i stands for the choice at index i.
+struct MenuChoice {
+  QAction* TForm1::*Item;
+  void (TForm1::*Handler)();
+};
+constexpr std::array<MenuChoice, PrecisionChoices.size()> kPrecisionItems{{
+    {&TForm1::PlotSize12, &TForm1::PlotSize12Click},
+    {&TForm1::PlotSize1, &TForm1::PlotSize1Click},
+    {&TForm1::PlotSize2, &TForm1::PlotSize2Click},
+    {&TForm1::PlotSize5, &TForm1::PlotSize5Click},
+    {&TForm1::PlotSize10, &TForm1::PlotSize10Click},
+    {&TForm1::PlotSize0, &TForm1::PlotSize0Click},
+}};
+constexpr std::array<MenuChoice, GridLineChoices.size()> kGridLineItems{{
+    {&TForm1::NoMeshLine, &TForm1::NoMeshLineClick},
+    {&TForm1::FirstMeshLine, &TForm1::FirstMeshLineClick},
+    {&TForm1::SecondMeshLine, &TForm1::SecondMeshLineClick},
+    {&TForm1::ThirdMeshLine, &TForm1::ThirdMeshLineClick},
+}};
 
 constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
@@ -174,15 +187,15 @@ void TForm1::BuildMenus() {
   // (the build may leave none); the third-order item is a plain check item.
   PrecisionGroup = new QActionGroup(this);
   PrecisionGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-  for (QAction* TForm1::*item : kPrecisionItems) {
-    (this->*item)->setCheckable(true);
-    PrecisionGroup->addAction(this->*item);
+  for (const MenuChoice& c : kPrecisionItems) {
+    (this->*c.Item)->setCheckable(true);
+    PrecisionGroup->addAction(this->*c.Item);
   }
   MeshLineGroup = new QActionGroup(this);
   MeshLineGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-  for (QAction* TForm1::*item : kGridLineItems) {
-    (this->*item)->setCheckable(true);
-    if (item != &TForm1::ThirdMeshLine) MeshLineGroup->addAction(this->*item);
+  for (const MenuChoice& c : kGridLineItems) {
+    (this->*c.Item)->setCheckable(true);
+    if (c.Item != &TForm1::ThirdMeshLine) MeshLineGroup->addAction(this->*c.Item);
   }
   PrefLines->setCheckable(true);
   PlotSize10->setChecked(true);
@@ -265,9 +278,9 @@ void TForm1::BuildSheet() {
   Board->SetStatusText = [this](int panel, const QString& text) { SetPanelText(panel, text); };
   Board->SetMenuChecks = [this](const DisplayMenuChecks& c) {
     for (std::size_t i = 0; i < kPrecisionItems.size(); ++i)
-      (this->*kPrecisionItems[i])->setChecked(c.Precision[i]);
+      (this->*kPrecisionItems[i].Item)->setChecked(c.Precision[i]);
     for (std::size_t i = 0; i < kGridLineItems.size(); ++i)
-      (this->*kGridLineItems[i])->setChecked(c.GridLines[i]);
+      (this->*kGridLineItems[i].Item)->setChecked(c.GridLines[i]);
     PrefLines->setChecked(c.PrefLines);
   };
   UpdateSheetExtent();
@@ -468,10 +481,10 @@ void TForm1::WMDropFiles(const QString& path) {
 
 // The index of a display-option menu item in its table.
 template <std::size_t N>
-std::size_t ItemIndex(const TForm1& form, const std::array<QAction * TForm1::*, N>& items,
+std::size_t ItemIndex(const TForm1& form, const std::array<MenuChoice, N>& items,
                       const QAction* item) {
   std::size_t i = 0;
-  while (i + 1 < N && form.*items[i] != item) ++i;
+  while (i + 1 < N && form.*items[i].Item != item) ++i;
   return i;
 }
 
@@ -595,21 +608,14 @@ void TForm1::ConnectDataCommands() {
 
 void TForm1::ConnectExport() {
   DialogHost& host = Dialogs.Host;
-  // Each export draws the views into another surface; the repaint afterwards puts the axes'
-  // pixel mapping back on the screen's, which the pointer read-out uses.
+  // Each export draws the views with a pixel mapping of its own: the screen's, which the
+  // pointer read-out uses, stays as it is.
   auto on = [this, &host](QAction* action, void (FigureExport::*command)()) {
-    connect(action, &QAction::triggered, this, Guarded(host, [this, command] {
-              struct Repaint {
-                TForm1* Form;
-                ~Repaint() { Form->RepaintViews(); }
-              } repaint{this};
-              (Export.get()->*command)();
-            }));
+    connect(action, &QAction::triggered, this,
+            Guarded(host, [this, command] { (Export.get()->*command)(); }));
   };
-  connect(SaveToEMFItem, &QAction::triggered, this, Guarded(host, [this] {
-            Export->SaveToEMFItemClick(Dialogs);
-            RepaintViews();
-          }));
+  connect(SaveToEMFItem, &QAction::triggered, this,
+          Guarded(host, [this] { Export->SaveToEMFItemClick(Dialogs); }));
   on(CopyEMFItem, &FigureExport::CopyEMFItemClick);
   on(Views->EMFCopyTo_C1, &FigureExport::EMFCopyTo_C1Click);
   on(Views->EMFCopyTo_C0, &FigureExport::EMFCopyTo_C1Click);  // the corner chart copies the map
@@ -627,14 +633,8 @@ void TForm1::ConnectDisplayOptions() {
     connect(action, &QAction::triggered, this,
             Guarded(host, [this, handler] { (this->*handler)(); }));
   };
-  for (QAction* TForm1::*item : kPrecisionItems) {
-    connect(this->*item, &QAction::triggered, this,
-            Guarded(host, [this, item] { ChoosePrecision(this->*item); }));
-  }
-  for (QAction* TForm1::*item : kGridLineItems) {
-    connect(this->*item, &QAction::triggered, this,
-            Guarded(host, [this, item] { ChooseGridLines(this->*item); }));
-  }
+  for (const MenuChoice& c : kPrecisionItems) on(this->*c.Item, c.Handler);
+  for (const MenuChoice& c : kGridLineItems) on(this->*c.Item, c.Handler);
   on(PrefLines, &TForm1::PrefLinesClick);
   on(ShowAll, &TForm1::ShowAllClick);
   on(ShowHorizon, &TForm1::ShowHorizonClick);

@@ -4,12 +4,12 @@
 
 namespace velna {
 
-int Axis::CalcPosValue(double value) const {
-  return ValueToPixel(value, Minimum, Maximum, IStartPos, IEndPos, Horizontal(), Inverted);
+int Axis::CalcPosValue(double value, const AxisPixels& at) const {
+  return ValueToPixel(value, Minimum, Maximum, at.IStartPos, at.IEndPos, Horizontal(), Inverted);
 }
 
-double Axis::CalcPosPoint(int pixel) const {
-  return PixelToValue(pixel, Minimum, Maximum, IStartPos, IEndPos, Horizontal(), Inverted);
+double Axis::CalcPosPoint(int pixel, const AxisPixels& at) const {
+  return PixelToValue(pixel, Minimum, Maximum, at.IStartPos, at.IEndPos, Horizontal(), Inverted);
 }
 
 }  // namespace velna

@@ -10,7 +10,6 @@ namespace velna {
 namespace {
 
 constexpr double kStepTolerance = 1e-9;
-constexpr double kPixelLimit = 268435456.0;  // 2^28
 
 // 10^k, exact for the negative powers as far as doubles allow (0.1, not 0.1000000000000000055
 // times ten).
@@ -98,16 +97,7 @@ std::vector<int> MinorGridPixels(const std::vector<int>& majorPixels, int minorC
 
 int ValueToPixel(double value, double minimum, double maximum, int startPos, int endPos,
                  bool horizontal, bool inverted) {
-  double range = maximum - minimum;
-  // Vertical axes grow upward: their minimum lies at the end pixel unless inverted.
-  bool fromEnd = horizontal == inverted;
-  if (range == 0 || !std::isfinite(range)) return fromEnd ? endPos : startPos;
-  double offset = (value - minimum) * (static_cast<double>(endPos) - startPos) / range;
-  double pixel = fromEnd ? endPos - offset : startPos + offset;
-  pixel = std::nearbyint(pixel);
-  if (!(pixel > -kPixelLimit)) return -static_cast<int>(kPixelLimit);  // also NaN
-  if (pixel > kPixelLimit) return static_cast<int>(kPixelLimit);
-  return static_cast<int>(pixel);
+  return AxisTransform(minimum, maximum, startPos, endPos, horizontal, inverted)(value);
 }
 
 double PixelToValue(int pixel, double minimum, double maximum, int startPos, int endPos,

@@ -3,6 +3,7 @@
 // Chart::Draw uses exactly these functions, so what is tested here is what is drawn.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 namespace velna {
@@ -48,6 +49,41 @@ std::vector<int> MinorGridPixels(const std::vector<int>& majorPixels, int minorC
 // far-off values stay drawable integers.
 int ValueToPixel(double value, double minimum, double maximum, int startPos, int endPos,
                  bool horizontal, bool inverted);
+
+// ValueToPixel for one axis with the work that does not depend on the value done once, for
+// the loops that place millions of points: the same result for every value.
+class AxisTransform {
+ public:
+  AxisTransform(double minimum, double maximum, int startPos, int endPos, bool horizontal,
+                bool inverted)
+      : minimum_(minimum),
+        range_(maximum - minimum),
+        length_(static_cast<double>(endPos) - startPos),
+        origin_(horizontal == inverted ? endPos : startPos),
+        fromEnd_(horizontal == inverted),
+        flat_(range_ == 0 || !std::isfinite(range_)) {}
+
+  int operator()(double value) const {
+    if (flat_) return static_cast<int>(origin_);
+    const double offset = (value - minimum_) * length_ / range_;
+    const double pixel = fromEnd_ ? origin_ - offset : origin_ + offset;
+    // Rounded to nearest, halves to even, as nearbyint in the default rounding mode: adding
+    // and taking away 1.5 * 2^52 leaves the nearest integer for any |pixel| below 2^51.
+    if (!(std::fabs(pixel) < kLimit)) return Limited(pixel);
+    return static_cast<int>((pixel + kShift) - kShift);
+  }
+
+  static constexpr double kLimit = 268435456.0;  // 2^28: results stay within +-2^28
+
+ private:
+  static int Limited(double pixel) {
+    if (!(pixel > -kLimit)) return -static_cast<int>(kLimit);  // also NaN
+    return static_cast<int>(kLimit);
+  }
+  static constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+  double minimum_, range_, length_, origin_;
+  bool fromEnd_, flat_;
+};
 
 // Pixel -> value, the inverse of ValueToPixel before rounding: horizontal
 // minimum + (pixel - startPos) * range / (endPos - startPos); vertical

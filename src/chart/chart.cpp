@@ -10,6 +10,7 @@
 
 #include "chart/axis_math.h"
 #include "platform/convert.h"
+#include "platform/guard.h"
 
 namespace velna {
 
@@ -27,7 +28,7 @@ bool SupportsRasterOps(QPainter& painter) {
 // Pen of a grid or axis line, with the mask expressed as a raster op where the engine has them.
 void ApplyPen(QPainter& painter, const ChartPen& pen, bool rasterOps) {
   QPen qpen(ToQColor(pen.Color));
-  qpen.setWidth(std::max(pen.Width, 1));
+  qpen.setWidth(ClampLineWidth(pen.Width));
   if (pen.SmallDots) qpen.setDashPattern({1.0, 1.0});
   painter.setPen(qpen);
   painter.setCompositionMode(pen.Mask && rasterOps ? QPainter::RasterOp_SourceAndDestination
@@ -52,8 +53,9 @@ QImage* DirectImage(QPainter& painter) {
   return image;
 }
 
-// A painter's target seen as pixels: the image, the painter's translation and the clip
-// (the caller's clip by its bounding rectangle, and the image's bounds), in device pixels.
+}  // namespace
+
+// A painter's target seen as pixels (see DirectTargetOf).
 struct DirectTarget {
   QImage* Image = nullptr;
   int Ox = 0, Oy = 0;
@@ -63,6 +65,10 @@ struct DirectTarget {
   QRgb* Pixel(int x, int y) const { return reinterpret_cast<QRgb*>(Bits + y * Stride) + x; }
 };
 
+namespace {
+
+// A painter's target seen as pixels: the image, the painter's translation and the clip
+// (the caller's clip by its bounding rectangle, and the image's bounds), in device pixels.
 // Only for raster images; Image is null for any other surface.
 DirectTarget DirectTargetOf(QPainter& painter, const QRect& clip) {
   DirectTarget d;
@@ -118,15 +124,111 @@ QString FormatLabel(const Axis& axis, double value) {
 struct AxisTick {
   int Pixel;
   QString Text;
+  bool operator==(const AxisTick&) const = default;
 };
 
 struct AxisPlan {
   std::vector<double> Majors;
   std::vector<AxisTick> Ticks;
   int Room = 0;  // pixels taken outside the plot area
+  bool operator==(const AxisPlan&) const = default;
 };
 
+// Where an axis lies on the plot area: along its bottom or top row, or its left or right
+// column, and which way is away from the plot area (ticks and labels go that way).
+struct SideGeometry {
+  bool Horizontal;  // the axis runs across
+  int Edge;         // the row (across) or column (up) of the axis line
+  int Outward;      // +1 or -1
+};
+
+SideGeometry GeometryOf(AxisSide side, const QRect& plot) {
+  switch (side) {
+    case AxisSide::Bottom:
+      return {true, plot.bottom(), 1};
+    case AxisSide::Top:
+      return {true, plot.top(), -1};
+    case AxisSide::Left:
+      return {false, plot.left(), -1};
+    case AxisSide::Right:
+      return {false, plot.right(), 1};
+  }
+  return {true, plot.bottom(), 1};
+}
+
+constexpr AxisSide kSides[4] = {AxisSide::Bottom, AxisSide::Left, AxisSide::Right, AxisSide::Top};
+
+int Index(AxisSide side) {
+  return static_cast<int>(side);
+}
+
+int HalfPen(const ChartPen& pen) {
+  return ClampLineWidth(pen.Width) / 2;
+}
+
 }  // namespace
+
+int ClampMarkSize(int size) {
+  return std::clamp(size, 0, MaxMarkSize);
+}
+
+int ClampLineWidth(int width) {
+  return std::clamp(width, 1, MaxLineWidth);
+}
+
+int ChartMapping::CalcPosValue(AxisSide side, double value) const {
+  if (chart_ == nullptr) return 0;
+  return chart_->GetAxis(side).CalcPosValue(value, Pixels(side));
+}
+
+double ChartMapping::CalcPosPoint(AxisSide side, int pixel) const {
+  if (chart_ == nullptr) return 0;
+  return chart_->GetAxis(side).CalcPosPoint(pixel, Pixels(side));
+}
+
+// One drawing's plan: where everything goes, worked out before anything is drawn.
+struct Chart::Frame {
+  QRect Target;
+  QRect Inner;          // inside the margins
+  int TitleHeight = 0;  // 0: no title
+  AxisPlan Plans[4];
+  ChartMapping Map;
+  bool RasterOps = false;
+  const AxisPlan& Plan(AxisSide side) const { return Plans[Index(side)]; }
+};
+
+// What the screen's picture of the unchanging part was drawn from: when all of it is the same
+// at the next paint, so is the picture.
+struct Chart::BaseKey {
+  QSize Size;
+  QRect Inner;
+  QString TitleText;
+  bool TitleVisible;
+  QFont TitleFont;
+  Colour TitleColor, BackColor;
+  bool BackTransparent, AxesVisible, RasterOps;
+  Axis Axes[4];
+  AxisPlan Plans[4];
+  AxisPixels Pixels[4];
+  QRect PlotRect;
+  struct LineState {
+    const LineSeries* Line;
+    std::uint64_t Revision;
+    bool Active;
+    AxisSide HorizAxis, VertAxis;
+    int PenWidth;
+    bool PenMask, PenSmallDots, PointDots;
+    bool operator==(const LineState&) const = default;
+  };
+  std::vector<LineState> Lines;
+  bool operator==(const BaseKey&) const = default;
+};
+
+struct Chart::BaseCache {
+  bool Valid = false;
+  BaseKey Key;
+  QImage Image;
+};
 
 Chart::Chart(QWidget* parent) : QWidget(parent) {
   BottomAxis.Side = AxisSide::Bottom;
@@ -173,254 +275,368 @@ PointSeries* Chart::AddPointSeries(const QString& name) {
   return raw;
 }
 
-void Chart::Draw(QPainter& painter, const QRect& target) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  if (!BackTransparent) painter.fillRect(target, ToQColor(BackColor));
+ChartMapping Chart::Draw(QPainter& painter, const QRect& target) {
+  return DrawFrame(painter, target, nullptr);
+}
 
-  QRect inner = target.adjusted(std::max(Percent(target.width(), MarginLeft), MinMarginLeft),
-                                std::max(Percent(target.height(), MarginTop), MinMarginTop),
-                                -std::max(Percent(target.width(), MarginRight), MinMarginRight),
-                                -std::max(Percent(target.height(), MarginBottom), MinMarginBottom));
-  int top = inner.top();
-  if (TitleVisible && !TitleText.isEmpty()) {
-    painter.setFont(TitleFont);
-    painter.setPen(ToQColor(TitleColor));
-    QFontMetrics fm = painter.fontMetrics();
-    QRect titleRect(inner.left(), top, inner.width(), fm.height());
-    painter.drawText(titleRect, Qt::AlignHCenter | Qt::AlignTop, TitleText);
-    top += fm.height() + 2;
-  }
-
-  Axis* axes[4] = {&BottomAxis, &LeftAxis, &RightAxis, &TopAxis};
-  AxisPlan plans[4];
-  auto shown = [&](const Axis& a) { return AxesVisible && a.Visible; };
-
-  // Plans the grid and labels of one axis whose mapping is already set.
-  auto planAxis = [&](Axis& axis, AxisPlan& plan) {
-    painter.setFont(axis.LabelsFont);
-    QFontMetrics fm = painter.fontMetrics();
-    int labelSize;
-    if (axis.Horizontal()) {
-      labelSize = std::max(fm.horizontalAdvance(FormatLabel(axis, axis.Minimum)),
-                           fm.horizontalAdvance(FormatLabel(axis, axis.Maximum)));
-    } else {
-      labelSize = fm.height();
-    }
-    int length = std::abs(axis.IEndPos - axis.IStartPos);
-    double lo = std::min(axis.Minimum, axis.Maximum), hi = std::max(axis.Minimum, axis.Maximum);
-    double step = EffectiveStep(lo, hi, axis.Increment, length, labelSize, axis.LabelsSeparation);
-    // Never more lines than pixels, whatever the settings.
-    while ((hi - lo) / step > 2.0 * (length + 2)) step = NextNiceStep(step);
-    axis.EffectiveIncrement = step;
-    plan.Majors = MajorGridValues(lo, hi, step);
-    plan.Ticks.clear();
-    if (!shown(axis) || !axis.Labels) return;
-    for (double v : plan.Majors) {
-      QString text = FormatLabel(axis, v);
-      if (OnGetAxisLabel) OnGetAxisLabel(axis, text);
-      plan.Ticks.push_back({axis.CalcPosValue(v), text});
-    }
-  };
-
-  auto tickRoom = [](const Axis& a) { return std::max(a.TickLength, 0); };
-
-  // Horizontal axes take the height of one label line; vertical axes the widest label, which
-  // depends on their step, which depends on the plot height: so vertical axes first.
-  for (AxisSide side : {AxisSide::Bottom, AxisSide::Top}) {
-    Axis& a = GetAxis(side);
-    int room = 0;
-    if (shown(a)) {
-      room = tickRoom(a) + std::max(a.AxisPen.Width, 1) / 2;
-      if (a.Labels) room += QFontMetrics(a.LabelsFont, painter.device()).height() + 1;
-    }
-    plans[static_cast<int>(side)].Room = room;
-  }
-  int plotTop = top + plans[static_cast<int>(AxisSide::Top)].Room;
-  int plotBottom =
-      std::max(inner.bottom() - plans[static_cast<int>(AxisSide::Bottom)].Room, plotTop);
-  for (AxisSide side : {AxisSide::Left, AxisSide::Right}) {
-    Axis& a = GetAxis(side);
-    AxisPlan& plan = plans[static_cast<int>(side)];
-    a.IStartPos = plotTop;
-    a.IEndPos = plotBottom;
-    planAxis(a, plan);
-    plan.Room = 0;
-    if (shown(a)) {
-      plan.Room = tickRoom(a) + std::max(a.AxisPen.Width, 1) / 2;
-      if (a.Labels) {
-        painter.setFont(a.LabelsFont);
-        QFontMetrics fm = painter.fontMetrics();
-        int widest = 0;
-        for (const AxisTick& t : plan.Ticks)
-          widest = std::max(widest, fm.horizontalAdvance(t.Text));
-        plan.Room += widest + 2;
-      }
-    }
-  }
-  int plotLeft = inner.left() + plans[static_cast<int>(AxisSide::Left)].Room;
-  int plotRight = std::max(inner.right() - plans[static_cast<int>(AxisSide::Right)].Room, plotLeft);
-  for (AxisSide side : {AxisSide::Bottom, AxisSide::Top}) {
-    Axis& a = GetAxis(side);
-    a.IStartPos = plotLeft;
-    a.IEndPos = plotRight;
-    planAxis(a, plans[static_cast<int>(side)]);
-  }
-  plotRect_ = QRect(QPoint(plotLeft, plotTop), QPoint(plotRight, plotBottom));
-
-  const bool rasterOps = SupportsRasterOps(painter);
-  if (AxesVisible) {
-    // Grid: minor lines first, then the major lines over them. On raster images the
-    // one-pixel lines go straight into the pixels (the painter would hand each long line's
-    // spans to worker threads, which costs more than the line).
-    const DirectTarget direct = DirectTargetOf(painter, target);
-    for (int i = 0; i < 4; ++i) {
-      Axis& a = *axes[i];
-      if (!a.Visible) continue;
-      const ChartPen* current = nullptr;
-      auto lineAt = [&](int p, const ChartPen& pen) {
-        if (direct.Image != nullptr && pen.Width <= 1) {
-          if (a.Horizontal())
-            DirectGridLine(direct, true, p, plotTop, plotBottom, pen);
-          else
-            DirectGridLine(direct, false, p, plotLeft, plotRight, pen);
-          return;
-        }
-        if (current != &pen) {
-          ApplyPen(painter, pen, rasterOps);
-          current = &pen;
-        }
-        if (a.Horizontal())
-          painter.drawLine(p, plotTop, p, plotBottom);
-        else
-          painter.drawLine(plotLeft, p, plotRight, p);
-      };
-      double step = a.EffectiveIncrement;
-      if (a.MinorGrid.Visible && a.MinorTickCount > 0) {
-        double lo = std::min(a.Minimum, a.Maximum), hi = std::max(a.Minimum, a.Maximum);
-        std::vector<double> around = MajorGridValues(lo - step, hi + step, step);
-        std::vector<int> pixels;
-        pixels.reserve(around.size());
-        for (double v : around) pixels.push_back(a.CalcPosValue(v));
-        for (int p : MinorGridPixels(pixels, a.MinorTickCount, std::min(a.IStartPos, a.IEndPos),
-                                     std::max(a.IStartPos, a.IEndPos)))
-          lineAt(p, a.MinorGrid);
-      }
-      if (a.Grid.Visible)
-        for (double v : plans[i].Majors) lineAt(a.CalcPosValue(v), a.Grid);
-    }
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    // Axis lines, ticks and labels.
-    for (int i = 0; i < 4; ++i) {
-      Axis& a = *axes[i];
-      if (!a.Visible) continue;
-      if (a.AxisPen.Visible) {
-        ApplyPen(painter, a.AxisPen, rasterOps);
-        switch (a.Side) {
-          case AxisSide::Bottom:
-            painter.drawLine(plotLeft, plotBottom, plotRight, plotBottom);
-            break;
-          case AxisSide::Top:
-            painter.drawLine(plotLeft, plotTop, plotRight, plotTop);
-            break;
-          case AxisSide::Left:
-            painter.drawLine(plotLeft, plotTop, plotLeft, plotBottom);
-            break;
-          case AxisSide::Right:
-            painter.drawLine(plotRight, plotTop, plotRight, plotBottom);
-            break;
-        }
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-      }
-      const int tick = a.TickLength;
-      const int off = std::max(a.AxisPen.Width, 1) / 2;
-      if (tick > 0) {
-        painter.setPen(QPen(ToQColor(a.AxisPen.Color), 1));
-        for (double v : plans[i].Majors) {
-          int p = a.CalcPosValue(v);
-          switch (a.Side) {
-            case AxisSide::Bottom:
-              painter.drawLine(p, plotBottom + off + 1, p, plotBottom + off + tick);
-              break;
-            case AxisSide::Top:
-              painter.drawLine(p, plotTop - off - 1, p, plotTop - off - tick);
-              break;
-            case AxisSide::Left:
-              painter.drawLine(plotLeft - off - 1, p, plotLeft - off - tick, p);
-              break;
-            case AxisSide::Right:
-              painter.drawLine(plotRight + off + 1, p, plotRight + off + tick, p);
-              break;
-          }
-        }
-      }
-      if (plans[i].Ticks.empty()) continue;
-      painter.setFont(a.LabelsFont);
-      painter.setPen(ToQColor(a.LabelsColor));
-      QFontMetrics fm = painter.fontMetrics();
-      const int gap = off + std::max(tick, 0) + 1;
-      const int axisLo = std::min(a.IStartPos, a.IEndPos),
-                axisHi = std::max(a.IStartPos, a.IEndPos);
-      for (const AxisTick& t : plans[i].Ticks) {
-        int w = fm.horizontalAdvance(t.Text), h = fm.height();
-        QRect box;
-        switch (a.Side) {
-          case AxisSide::Bottom:
-            box = QRect(t.Pixel - w / 2, plotBottom + gap, w, h);
-            break;
-          case AxisSide::Top:
-            box = QRect(t.Pixel - w / 2, plotTop - gap - h, w, h);
-            break;
-          case AxisSide::Left:
-            box = QRect(plotLeft - gap - 1 - w, t.Pixel - h / 2, w, h);
-            break;
-          case AxisSide::Right:
-            box = QRect(plotRight + gap + 1, t.Pixel - h / 2, w, h);
-            break;
-        }
-        if (!a.LabelsOnAxis) {
-          int first = a.Horizontal() ? box.left() : box.top();
-          int last = a.Horizontal() ? box.right() : box.bottom();
-          if (first < axisLo || last > axisHi) continue;
-        }
-        painter.drawText(box.left(), box.top() + fm.ascent(), t.Text);
-      }
-    }
-  }
-
-  // Series, clipped to the plot area.
-  painter.setClipRect(plotRect_, Qt::IntersectClip);
-  for (const auto& s : series_) {
-    if (!s->Active || s->Count() == 0) continue;
-    if (auto* line = dynamic_cast<LineSeries*>(s.get()))
-      DrawLineSeries(painter, *line, rasterOps);
-    else if (auto* points = dynamic_cast<PointSeries*>(s.get()))
-      DrawPointSeries(painter, *points);
-  }
-  painter.restore();
-
-  if (OnAfterDraw) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
-    painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
-    painter.setBackgroundMode(Qt::TransparentMode);
-    OnAfterDraw(painter);
-    painter.restore();
+// The grid and labels of one axis whose pixel ends are already set.
+void Chart::PlanAxis(QPaintDevice* device, Axis& axis, Frame& frame) {
+  AxisPlan& plan = frame.Plans[Index(axis.Side)];
+  AxisPixels& pixels = frame.Map.axes_[Index(axis.Side)];
+  const QFontMetrics fm(axis.LabelsFont, device);
+  const int labelSize = axis.Horizontal()
+                            ? std::max(fm.horizontalAdvance(FormatLabel(axis, axis.Minimum)),
+                                       fm.horizontalAdvance(FormatLabel(axis, axis.Maximum)))
+                            : fm.height();
+  const int length = std::abs(pixels.IEndPos - pixels.IStartPos);
+  const double lo = std::min(axis.Minimum, axis.Maximum), hi = std::max(axis.Minimum, axis.Maximum);
+  double step = EffectiveStep(lo, hi, axis.Increment, length, labelSize, axis.LabelsSeparation);
+  // Never more lines than pixels, whatever the settings.
+  while ((hi - lo) / step > 2.0 * (length + 2)) step = NextNiceStep(step);
+  pixels.EffectiveIncrement = step;
+  plan.Majors = MajorGridValues(lo, hi, step);
+  plan.Ticks.clear();
+  if (!AxesVisible || !axis.Visible || !axis.Labels) return;
+  for (double v : plan.Majors) {
+    QString text = FormatLabel(axis, v);
+    if (OnGetAxisLabel) OnGetAxisLabel(axis, text);
+    plan.Ticks.push_back({axis.CalcPosValue(v, pixels), text});
   }
 }
 
-void Chart::DrawLineSeries(QPainter& painter, const LineSeries& series, bool rasterOps) {
-  const Axis& h = GetAxis(series.HorizAxis);
-  const Axis& v = GetAxis(series.VertAxis);
-  const QRect clip =
-      plotRect_.adjusted(-series.PenWidth, -series.PenWidth, series.PenWidth, series.PenWidth);
+// Margins, title, the room each axis takes, and so the plot area and every axis' pixel ends.
+// Horizontal axes take the height of one label line; vertical axes the widest label, which
+// depends on their step, which depends on the plot height: so vertical axes first. Labels
+// centred on the ends of an axis reach half their size past it: the plot area keeps that much
+// room inside the target.
+void Chart::PlanFrame(QPaintDevice* device, const QRect& target, Frame& frame) {
+  frame.Target = target;
+  frame.Map = ChartMapping(this);
+  frame.Inner = target.adjusted(std::max(Percent(target.width(), MarginLeft), MinMarginLeft),
+                                std::max(Percent(target.height(), MarginTop), MinMarginTop),
+                                -std::max(Percent(target.width(), MarginRight), MinMarginRight),
+                                -std::max(Percent(target.height(), MarginBottom), MinMarginBottom));
+  frame.TitleHeight = 0;
+  if (TitleVisible && !TitleText.isEmpty())
+    frame.TitleHeight = QFontMetrics(TitleFont, device).height() + 2;
+
+  auto shown = [&](const Axis& a) { return AxesVisible && a.Visible; };
+  auto labelled = [&](const Axis& a) { return shown(a) && a.Labels; };
+  auto baseRoom = [&](const Axis& a) {
+    const int fixed = FixedAxisRoom[Index(a.Side)];
+    if (fixed >= 0) return fixed;
+    return shown(a) ? std::max(a.TickLength, 0) + HalfPen(a.AxisPen) : 0;
+  };
+  auto fixedRoom = [&](const Axis& a) { return FixedAxisRoom[Index(a.Side)] >= 0; };
+
+  for (AxisSide side : {AxisSide::Bottom, AxisSide::Top}) {
+    const Axis& a = GetAxis(side);
+    int room = baseRoom(a);
+    if (!fixedRoom(a) && labelled(a)) room += QFontMetrics(a.LabelsFont, device).height() + 1;
+    frame.Plans[Index(side)].Room = room;
+  }
+  int plotTop = frame.Inner.top() + frame.TitleHeight + frame.Plans[Index(AxisSide::Top)].Room;
+  int plotBottom = frame.Inner.bottom() - frame.Plans[Index(AxisSide::Bottom)].Room;
+  // Room for half a label line above the top and below the bottom label of a vertical axis.
+  for (AxisSide side : {AxisSide::Left, AxisSide::Right}) {
+    const Axis& a = GetAxis(side);
+    if (!labelled(a)) continue;
+    const int half = QFontMetrics(a.LabelsFont, device).height() / 2;
+    plotTop = std::max(plotTop, target.top() + half);
+    plotBottom = std::min(plotBottom, target.bottom() - half);
+  }
+  plotBottom = std::max(plotBottom, plotTop);
+  for (AxisSide side : {AxisSide::Left, AxisSide::Right}) {
+    Axis& a = GetAxis(side);
+    AxisPlan& plan = frame.Plans[Index(side)];
+    frame.Map.axes_[Index(side)].IStartPos = plotTop;
+    frame.Map.axes_[Index(side)].IEndPos = plotBottom;
+    PlanAxis(device, a, frame);
+    plan.Room = baseRoom(a);
+    if (!fixedRoom(a) && labelled(a)) {
+      const QFontMetrics fm(a.LabelsFont, device);
+      int widest = 0;
+      for (const AxisTick& t : plan.Ticks) widest = std::max(widest, fm.horizontalAdvance(t.Text));
+      plan.Room += widest + 2;
+    }
+  }
+  int plotLeft = frame.Inner.left() + frame.Plans[Index(AxisSide::Left)].Room;
+  int plotRight =
+      std::max(frame.Inner.right() - frame.Plans[Index(AxisSide::Right)].Room, plotLeft);
+  auto planAcross = [&] {
+    for (AxisSide side : {AxisSide::Bottom, AxisSide::Top}) {
+      frame.Map.axes_[Index(side)].IStartPos = plotLeft;
+      frame.Map.axes_[Index(side)].IEndPos = plotRight;
+      PlanAxis(device, GetAxis(side), frame);
+    }
+  };
+  planAcross();
+  // Half the first and last label of a horizontal axis: when the margins leave less, the plot
+  // area narrows and the axes are planned again.
+  int needLeft = 0, needRight = 0;
+  for (AxisSide side : {AxisSide::Bottom, AxisSide::Top}) {
+    const Axis& a = GetAxis(side);
+    const std::vector<AxisTick>& ticks = frame.Plans[Index(side)].Ticks;
+    if (ticks.empty()) continue;
+    const QFontMetrics fm(a.LabelsFont, device);
+    for (const AxisTick& t : ticks) {
+      const int w = fm.horizontalAdvance(t.Text);
+      // One pixel more on each side: the edge of the target stays clear.
+      needLeft = std::max(needLeft, target.left() + 1 - (t.Pixel - w / 2));
+      needRight = std::max(needRight, (t.Pixel - w / 2 + w) - target.right());
+    }
+  }
+  if (needLeft > 0 || needRight > 0) {
+    plotLeft += std::max(needLeft, 0);
+    plotRight = std::max(plotRight - std::max(needRight, 0), plotLeft);
+    planAcross();
+  }
+  frame.Map.plotRect_ = QRect(QPoint(plotLeft, plotTop), QPoint(plotRight, plotBottom));
+}
+
+std::size_t Chart::FirstPointSeries() const {
+  for (std::size_t i = 0; i < series_.size(); ++i)
+    if (dynamic_cast<const PointSeries*>(series_[i].get()) != nullptr) return i;
+  return series_.size();
+}
+
+Chart::BaseKey Chart::KeyOf(const Frame& frame) const {
+  BaseKey key{frame.Target.size(),
+              frame.Inner,
+              TitleText,
+              TitleVisible,
+              TitleFont,
+              TitleColor,
+              BackColor,
+              BackTransparent,
+              AxesVisible,
+              frame.RasterOps,
+              {},
+              {},
+              {},
+              frame.Map.PlotRect(),
+              {}};
+  for (int i = 0; i < 4; ++i) {
+    key.Axes[i] = GetAxis(kSides[i]);
+    key.Plans[i] = frame.Plans[i];
+    key.Pixels[i] = frame.Map.axes_[i];
+  }
+  const std::size_t end = FirstPointSeries();
+  for (std::size_t i = 0; i < end; ++i) {
+    const auto* line = static_cast<const LineSeries*>(series_[i].get());
+    key.Lines.push_back({line, line->Revision(), line->Active, line->HorizAxis, line->VertAxis,
+                         line->PenWidth, line->PenMask, line->PenSmallDots, line->PointDots});
+  }
+  return key;
+}
+
+ChartMapping Chart::DrawFrame(QPainter& painter, const QRect& target, BaseCache* cache) {
+  Frame frame;
+  PlanFrame(painter.device(), target, frame);
+  frame.RasterOps = SupportsRasterOps(painter);
+  const ChartMapping* outer = drawing_;
+  drawing_ = &frame.Map;
+  ScopeExit restore([&] { drawing_ = outer; });
+
+  const std::size_t firstPoints = FirstPointSeries();
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  if (cache == nullptr) {
+    DrawBase(painter, frame);
+  } else {
+    // The screen: the unchanging part from the picture kept of it, drawn again only when
+    // anything it shows has changed.
+    BaseKey key = KeyOf(frame);
+    if (!cache->Valid || !(cache->Key == key)) {
+      cache->Valid = false;
+      cache->Image = QImage(target.size(), QImage::Format_RGB32);
+      cache->Image.fill(Qt::white);
+      {
+        QPainter base(&cache->Image);
+        base.setRenderHint(QPainter::Antialiasing, false);
+        base.translate(-target.topLeft());
+        DrawBase(base, frame);
+      }
+      cache->Key = std::move(key);
+      cache->Valid = true;
+      ++baseRedraws_;
+    }
+    painter.drawImage(target.topLeft(), cache->Image);
+  }
+  painter.setClipRect(frame.Map.PlotRect(), Qt::IntersectClip);
+  DrawSeries(painter, frame, firstPoints, series_.size());
+  painter.restore();
+  RunAfterDraw(painter);
+  return frame.Map;
+}
+
+// Everything up to the first point series: background, title, grid, axes, labels, and the
+// line series added before any point series.
+void Chart::DrawBase(QPainter& painter, const Frame& frame) {
+  DrawBackground(painter, frame);
+  if (AxesVisible) {
+    DrawGrid(painter, frame);
+    DrawAxisLines(painter, frame);
+    DrawTicksAndLabels(painter, frame);
+  }
+  painter.save();
+  painter.setClipRect(frame.Map.PlotRect(), Qt::IntersectClip);
+  DrawSeries(painter, frame, 0, FirstPointSeries());
+  painter.restore();
+}
+
+void Chart::DrawBackground(QPainter& painter, const Frame& frame) {
+  if (!BackTransparent) painter.fillRect(frame.Target, ToQColor(BackColor));
+  if (frame.TitleHeight == 0) return;
+  painter.setFont(TitleFont);
+  painter.setPen(ToQColor(TitleColor));
+  const QRect titleRect(frame.Inner.left(), frame.Inner.top(), frame.Inner.width(),
+                        frame.TitleHeight - 2);
+  painter.drawText(titleRect, Qt::AlignHCenter | Qt::AlignTop, TitleText);
+}
+
+// Minor lines first, then the major lines over them. On raster images the one-pixel lines
+// go straight into the pixels (the painter would hand each long line's spans to worker
+// threads, which costs more than the line).
+void Chart::DrawGrid(QPainter& painter, const Frame& frame) {
+  const QRect plot = frame.Map.PlotRect();
+  const DirectTarget direct = DirectTargetOf(painter, frame.Target);
+  for (AxisSide side : kSides) {
+    const Axis& a = GetAxis(side);
+    if (!a.Visible) continue;
+    const AxisPixels& at = frame.Map.Pixels(side);
+    const ChartPen* current = nullptr;
+    auto lineAt = [&](int p, const ChartPen& pen) {
+      if (direct.Image != nullptr && pen.Width <= 1) {
+        if (a.Horizontal())
+          DirectGridLine(direct, true, p, plot.top(), plot.bottom(), pen);
+        else
+          DirectGridLine(direct, false, p, plot.left(), plot.right(), pen);
+        return;
+      }
+      if (current != &pen) {
+        ApplyPen(painter, pen, frame.RasterOps);
+        current = &pen;
+      }
+      if (a.Horizontal())
+        painter.drawLine(p, plot.top(), p, plot.bottom());
+      else
+        painter.drawLine(plot.left(), p, plot.right(), p);
+    };
+    const double step = at.EffectiveIncrement;
+    if (a.MinorGrid.Visible && a.MinorTickCount > 0) {
+      const double lo = std::min(a.Minimum, a.Maximum), hi = std::max(a.Minimum, a.Maximum);
+      std::vector<int> pixels;
+      for (double v : MajorGridValues(lo - step, hi + step, step))
+        pixels.push_back(a.CalcPosValue(v, at));
+      for (int p : MinorGridPixels(pixels, a.MinorTickCount, std::min(at.IStartPos, at.IEndPos),
+                                   std::max(at.IStartPos, at.IEndPos)))
+        lineAt(p, a.MinorGrid);
+    }
+    if (a.Grid.Visible)
+      for (double v : frame.Plan(side).Majors) lineAt(a.CalcPosValue(v, at), a.Grid);
+  }
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void Chart::DrawAxisLines(QPainter& painter, const Frame& frame) {
+  const QRect plot = frame.Map.PlotRect();
+  for (AxisSide side : kSides) {
+    const Axis& a = GetAxis(side);
+    if (!a.Visible || !a.AxisPen.Visible) continue;
+    const SideGeometry g = GeometryOf(side, plot);
+    ApplyPen(painter, a.AxisPen, frame.RasterOps);
+    if (g.Horizontal)
+      painter.drawLine(plot.left(), g.Edge, plot.right(), g.Edge);
+    else
+      painter.drawLine(g.Edge, plot.top(), g.Edge, plot.bottom());
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
+}
+
+// Ticks outward from the axis line at the major values; the labels beyond them. With
+// LabelsOnAxis off, a label whose value lies outside the axis is left out.
+void Chart::DrawTicksAndLabels(QPainter& painter, const Frame& frame) {
+  const QRect plot = frame.Map.PlotRect();
+  for (AxisSide side : kSides) {
+    const Axis& a = GetAxis(side);
+    if (!a.Visible) continue;
+    const SideGeometry g = GeometryOf(side, plot);
+    const AxisPixels& at = frame.Map.Pixels(side);
+    const int tick = std::max(a.TickLength, 0);
+    const int off = HalfPen(a.AxisPen);
+    if (tick > 0) {
+      painter.setPen(QPen(ToQColor(a.AxisPen.Color), 1));
+      const int from = g.Edge + g.Outward * (off + 1), to = g.Edge + g.Outward * (off + tick);
+      for (double v : frame.Plan(side).Majors) {
+        const int p = a.CalcPosValue(v, at);
+        if (g.Horizontal)
+          painter.drawLine(p, from, p, to);
+        else
+          painter.drawLine(from, p, to, p);
+      }
+    }
+    const std::vector<AxisTick>& ticks = frame.Plan(side).Ticks;
+    if (ticks.empty()) continue;
+    painter.setFont(a.LabelsFont);
+    painter.setPen(ToQColor(a.LabelsColor));
+    const QFontMetrics fm = painter.fontMetrics();
+    const int gap = off + tick + 1;
+    const int axisLo = std::min(at.IStartPos, at.IEndPos),
+              axisHi = std::max(at.IStartPos, at.IEndPos);
+    for (const AxisTick& t : ticks) {
+      if (!a.LabelsOnAxis && (t.Pixel < axisLo || t.Pixel > axisHi)) continue;
+      const int w = fm.horizontalAdvance(t.Text), h = fm.height();
+      int left, top;
+      if (g.Horizontal) {
+        const int near = g.Edge + g.Outward * gap;
+        left = t.Pixel - w / 2;
+        top = g.Outward > 0 ? near : near - h;
+      } else {
+        const int near = g.Edge + g.Outward * (gap + 1);
+        left = g.Outward > 0 ? near : near - w;
+        top = t.Pixel - h / 2;
+      }
+      painter.drawText(left, top + fm.ascent(), t.Text);
+    }
+  }
+}
+
+void Chart::DrawSeries(QPainter& painter, const Frame& frame, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
+    const Series& s = *series_[i];
+    if (!s.Active || s.Count() == 0) continue;
+    if (auto* line = dynamic_cast<const LineSeries*>(&s))
+      DrawLineSeries(painter, frame, *line);
+    else if (auto* points = dynamic_cast<const PointSeries*>(&s))
+      DrawPointSeries(painter, frame, *points);
+  }
+}
+
+void Chart::RunAfterDraw(QPainter& painter) {
+  if (!OnAfterDraw) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+  painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
+  painter.setBackgroundMode(Qt::TransparentMode);
+  OnAfterDraw(painter);
+  painter.restore();
+}
+
+void Chart::DrawLineSeries(QPainter& painter, const Frame& frame, const LineSeries& series) {
+  const AxisTransform h = GetAxis(series.HorizAxis).Transform(frame.Map.Pixels(series.HorizAxis));
+  const AxisTransform v = GetAxis(series.VertAxis).Transform(frame.Map.Pixels(series.VertAxis));
+  const QRect plot = frame.Map.PlotRect();
+  const int width = ClampLineWidth(series.PenWidth);
+  const QRect clip = plot.adjusted(-width, -width, width, width);
   QPen pen;
-  pen.setWidth(std::max(series.PenWidth, 1));
+  pen.setWidth(width);
   if (series.PenSmallDots) pen.setDashPattern({1.0, 1.0});
-  painter.setCompositionMode(series.PenMask && rasterOps ? QPainter::RasterOp_SourceAndDestination
-                                                         : QPainter::CompositionMode_SourceOver);
+  painter.setCompositionMode(series.PenMask && frame.RasterOps
+                                 ? QPainter::RasterOp_SourceAndDestination
+                                 : QPainter::CompositionMode_SourceOver);
   auto flush = [&](Colour colour) {
     if (lines_.empty()) return;
     pen.setColor(ToQColor(colour));
@@ -438,15 +654,15 @@ void Chart::DrawLineSeries(QPainter& painter, const LineSeries& series, bool ras
       havePrevious = false;
       continue;
     }
-    QPoint p(h.CalcPosValue(series.X(i)), v.CalcPosValue(series.Y(i)));
+    const QPoint p(h(series.X(i)), v(series.Y(i)));
     if (havePrevious) {
       // A segment wholly beyond one side of the plot area cannot show.
-      bool hidden = (p.x() < clip.left() && previous.x() < clip.left()) ||
-                    (p.x() > clip.right() && previous.x() > clip.right()) ||
-                    (p.y() < clip.top() && previous.y() < clip.top()) ||
-                    (p.y() > clip.bottom() && previous.y() > clip.bottom());
+      const bool hidden = (p.x() < clip.left() && previous.x() < clip.left()) ||
+                          (p.x() > clip.right() && previous.x() > clip.right()) ||
+                          (p.y() < clip.top() && previous.y() < clip.top()) ||
+                          (p.y() > clip.bottom() && previous.y() > clip.bottom());
       if (!hidden) {
-        Colour colour = series.PointColor(i);
+        const Colour colour = series.PointColor(i);
         if (colour != batch) {
           flush(batch);
           batch = colour;
@@ -472,9 +688,9 @@ void Chart::DrawLineSeries(QPainter& painter, const LineSeries& series, bool ras
     dots_.clear();
     for (std::size_t i = 0; i < n; ++i) {
       if (series.IsNull(i)) continue;
-      QPoint p(h.CalcPosValue(series.X(i)), v.CalcPosValue(series.Y(i)));
-      if (!plotRect_.contains(p)) continue;
-      Colour colour = series.PointColor(i);
+      const QPoint p(h(series.X(i)), v(series.Y(i)));
+      if (!plot.contains(p)) continue;
+      const Colour colour = series.PointColor(i);
       if (colour != batch) {
         flushDots(batch);
         batch = colour;
@@ -490,49 +706,67 @@ namespace {
 
 constexpr int kSpriteMargin = 2;  // room around the box, should a shape's outline reach past it
 constexpr int kLargestSprite = 64;
+constexpr std::size_t kMostSeenBits = std::size_t{1} << 28;
 
 }  // namespace
 
-void Chart::DrawPointSeries(QPainter& painter, const PointSeries& series) {
-  const Axis& h = GetAxis(series.HorizAxis);
-  const Axis& v = GetAxis(series.VertAxis);
-  const int size = std::max(series.HorizSize, 0);
-  const bool lineOnly = IsLineOnly(series.Style);
-  const QPen rim(ToQColor(series.RimColor), 1);
-  const QBrush fill(ToQColor(series.FillColor));
-  // Marks whose box misses the plot area are skipped before any drawing.
-  const QRect reach = plotRect_.adjusted(-size - kSpriteMargin, -size - kSpriteMargin,
-                                         size + kSpriteMargin, size + kSpriteMargin);
-  const std::size_t n = series.Count();
-
-  const DirectTarget direct =
-      size <= kLargestSprite ? DirectTargetOf(painter, plotRect_) : DirectTarget{};
-  if (direct.Image == nullptr) {
-    // Any other surface (vector targets, scaled painters): the marks one by one.
-    if (lineOnly) {
-      painter.setBrush(Qt::NoBrush);
-    } else {
-      painter.setPen(rim);
-      painter.setBrush(fill);
-    }
-    Colour current = 0;
-    bool penSet = false;
-    for (std::size_t i = 0; i < n; ++i) {
-      int x = h.CalcPosValue(series.X(i)), y = v.CalcPosValue(series.Y(i));
-      if (!reach.contains(x, y)) continue;
-      if (lineOnly && (!penSet || series.PointColor(i) != current)) {
-        current = series.PointColor(i);
-        painter.setPen(QPen(ToQColor(current), 1));
-        penSet = true;
-      }
-      DrawMark(painter, series.Style, x, y, size);
+// The marks of the series that can show (their box reaches into `reach`), each device
+// position once, in the order drawn. Where several points fall on one pixel only the last of
+// them is kept: every mark of a series has the same shape, so the last one at a position covers
+// the earlier ones there wholly, and any pixel's final colour is that of the last mark covering
+// it, which is always a kept one; keeping the order of the kept marks leaves the picture as
+// drawing every point would.
+void Chart::CollectMarks(const Frame& frame, const PointSeries& series, const QRect& reach) {
+  marks_.clear();
+  if (reach.isEmpty()) return;
+  const AxisTransform h = GetAxis(series.HorizAxis).Transform(frame.Map.Pixels(series.HorizAxis));
+  const AxisTransform v = GetAxis(series.VertAxis).Transform(frame.Map.Pixels(series.VertAxis));
+  const long long width = reach.width();
+  const std::size_t bits = static_cast<std::size_t>(width * reach.height());
+  const int left = reach.left(), top = reach.top(), right = reach.right(), bottom = reach.bottom();
+  if (bits > kMostSeenBits) {
+    // A surface too large for a bit per pixel (32 MB): every point that can show, in order.
+    for (std::size_t i = 0; i < series.Count(); ++i) {
+      const int x = h(series.X(i)), y = v(series.Y(i));
+      if (x >= left && x <= right && y >= top && y <= bottom)
+        marks_.emplace_back(x, y, static_cast<std::uint32_t>(i));
     }
     return;
   }
+  if (seen_.size() < (bits + 63) / 64) seen_.assign((bits + 63) / 64, 0);
+  // Written without a branch on whether the position is new (that one is unpredictable):
+  // every point is written at the end of the list, which grows only past a new one.
+  marks_.resize(series.Count());
+  // Plain pointers: the compiler need not assume the stores reach the chart's own members.
+  MarkAt* const out = marks_.data();
+  std::uint64_t* const seen = seen_.data();
+  const double* const xs = series.XValues();
+  const double* const ys = series.YValues();
+  std::size_t count = 0;
+  for (std::size_t i = series.Count(); i-- > 0;) {
+    const int x = h(xs[i]);
+    const int y = v(ys[i]);
+    if (x < left || x > right || y < top || y > bottom) continue;
+    const std::size_t bit = static_cast<std::size_t>((y - top) * width + (x - left));
+    const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
+    const std::uint64_t word = seen[bit >> 6];
+    seen[bit >> 6] = word | mask;
+    out[count] = MarkAt(x, y, static_cast<std::uint32_t>(i));
+    count += (word & mask) == 0 ? 1 : 0;
+  }
+  marks_.resize(count);
+  // Back to all clear for the next series, touching only the words set.
+  for (const MarkAt& m : marks_) {
+    const std::size_t bit = static_cast<std::size_t>((m.Y - top) * width + (m.X - left));
+    seen_[bit >> 6] = 0;
+  }
+  std::reverse(marks_.begin(), marks_.end());
+}
 
-  // One sprite for the whole series: the mark drawn once by DrawMark into a transparent
-  // image, then its opaque pixels copied at every point. Rasterising at an integer offset
-  // gives the same pixels, so the result equals DrawMark at each point.
+// The series' mark drawn once by DrawMark into a transparent image, kept as its opaque
+// pixels and as runs along its rows. False when the mark has no opaque pixel.
+bool Chart::BuildSprite(const PointSeries& series, int size) {
+  const bool lineOnly = IsLineOnly(series.Style);
   const int centre = size + kSpriteMargin;
   QImage sprite(2 * centre + 1, 2 * centre + 1, QImage::Format_ARGB32_Premultiplied);
   sprite.fill(Qt::transparent);
@@ -543,8 +777,8 @@ void Chart::DrawPointSeries(QPainter& painter, const PointSeries& series) {
       sp.setPen(QPen(Qt::black, 1));
       sp.setBrush(Qt::NoBrush);
     } else {
-      sp.setPen(rim);
-      sp.setBrush(fill);
+      sp.setPen(QPen(ToQColor(series.RimColor), 1));
+      sp.setBrush(QBrush(ToQColor(series.FillColor)));
     }
     DrawMark(sp, series.Style, centre, centre, size);
   }
@@ -554,7 +788,7 @@ void Chart::DrawPointSeries(QPainter& painter, const PointSeries& series) {
     for (int x = 0; x < sprite.width(); ++x)
       if (qAlpha(line[x]) == 255) sprite_.push_back({x - centre, y - centre, line[x]});
   }
-  if (sprite_.empty()) return;
+  if (sprite_.empty()) return false;
   int minDx = 0, maxDx = 0, minDy = 0, maxDy = 0;
   for (const SpritePixel& p : sprite_) {
     minDx = std::min(minDx, p.Dx);
@@ -562,8 +796,9 @@ void Chart::DrawPointSeries(QPainter& painter, const PointSeries& series) {
     minDy = std::min(minDy, p.Dy);
     maxDy = std::max(maxDy, p.Dy);
   }
-
-  // Rows of the sprite as runs, so a mark inside the clip is a few short copies.
+  spriteBox_ = QRect(QPoint(minDx, minDy), QPoint(maxDx, maxDy));
+  spriteColours_.clear();
+  for (const SpritePixel& p : sprite_) spriteColours_.push_back(p.Colour);
   spriteRuns_.clear();
   for (std::size_t i = 0; i < sprite_.size(); ++i) {
     const SpritePixel& p = sprite_[i];
@@ -576,39 +811,79 @@ void Chart::DrawPointSeries(QPainter& painter, const PointSeries& series) {
     }
     spriteRuns_.push_back({p.Dx, p.Dy, 1, static_cast<int>(i)});
   }
+  return true;
+}
 
+// The sprite copied at every collected mark: whole runs where the mark lies inside the clip,
+// pixel by pixel where it is cut. Rasterising at an integer offset gives the same pixels, so
+// the result equals DrawMark at each point. Line-only shapes take the point's colour.
+void Chart::CopySprites(const DirectTarget& direct, const PointSeries& series) {
   const QRect clip = direct.Clip;
-  if (clip.isEmpty()) return;
-  Colour lastColour = series.PointColor(0);
+  if (clip.isEmpty() || marks_.empty()) return;
+  const bool lineOnly = IsLineOnly(series.Style);
+  Colour lastColour = series.PointColor(marks_.front().Index);
   QRgb lineColour = 0xFF000000u | ToQColor(lastColour).rgb();
-  for (std::size_t i = 0; i < n; ++i) {
-    const int x = h.CalcPosValue(series.X(i)) + direct.Ox;
-    const int y = v.CalcPosValue(series.Y(i)) + direct.Oy;
-    if (x + maxDx < clip.left() || x + minDx > clip.right() || y + maxDy < clip.top() ||
-        y + minDy > clip.bottom())
-      continue;
-    if (lineOnly && series.PointColor(i) != lastColour) {
-      lastColour = series.PointColor(i);
+  const QRect inner(clip.left() - spriteBox_.left(), clip.top() - spriteBox_.top(),
+                    clip.width() - spriteBox_.width() + 1, clip.height() - spriteBox_.height() + 1);
+  for (const MarkAt& m : marks_) {
+    const int x = m.X + direct.Ox, y = m.Y + direct.Oy;
+    if (lineOnly && series.PointColor(m.Index) != lastColour) {
+      lastColour = series.PointColor(m.Index);
       lineColour = 0xFF000000u | ToQColor(lastColour).rgb();
     }
-    const bool inside = x + minDx >= clip.left() && x + maxDx <= clip.right() &&
-                        y + minDy >= clip.top() && y + maxDy <= clip.bottom();
-    if (inside) {
+    if (inner.contains(x, y)) {
       for (const SpriteRun& r : spriteRuns_) {
         QRgb* out = direct.Pixel(x + r.Dx, y + r.Dy);
         if (lineOnly) {
           std::fill(out, out + r.Length, lineColour);
         } else {
-          for (int k = 0; k < r.Length; ++k) out[k] = sprite_[r.First + k].Colour;
+          std::copy_n(spriteColours_.data() + r.First, r.Length, out);
         }
       }
       continue;
     }
+    if (x + spriteBox_.right() < clip.left() || x + spriteBox_.left() > clip.right() ||
+        y + spriteBox_.bottom() < clip.top() || y + spriteBox_.top() > clip.bottom())
+      continue;
     for (const SpritePixel& p : sprite_) {
       const int px = x + p.Dx, py = y + p.Dy;
       if (!clip.contains(px, py)) continue;
       *direct.Pixel(px, py) = lineOnly ? lineColour : p.Colour;
     }
+  }
+}
+
+void Chart::DrawPointSeries(QPainter& painter, const Frame& frame, const PointSeries& series) {
+  const int size = ClampMarkSize(series.HorizSize);
+  const bool lineOnly = IsLineOnly(series.Style);
+  const QRect plot = frame.Map.PlotRect();
+  // Marks whose box misses the plot area are skipped before any drawing.
+  const int reachBy = size + kSpriteMargin;
+  CollectMarks(frame, series, plot.adjusted(-reachBy, -reachBy, reachBy, reachBy));
+  if (marks_.empty()) return;
+
+  const DirectTarget direct =
+      size <= kLargestSprite ? DirectTargetOf(painter, plot) : DirectTarget{};
+  if (direct.Image != nullptr) {
+    if (BuildSprite(series, size)) CopySprites(direct, series);
+    return;
+  }
+  // Any other surface (vector targets, scaled painters): the marks one by one.
+  if (lineOnly) {
+    painter.setBrush(Qt::NoBrush);
+  } else {
+    painter.setPen(QPen(ToQColor(series.RimColor), 1));
+    painter.setBrush(QBrush(ToQColor(series.FillColor)));
+  }
+  Colour current = 0;
+  bool penSet = false;
+  for (const MarkAt& m : marks_) {
+    if (lineOnly && (!penSet || series.PointColor(m.Index) != current)) {
+      current = series.PointColor(m.Index);
+      painter.setPen(QPen(ToQColor(current), 1));
+      penSet = true;
+    }
+    DrawMark(painter, series.Style, m.X, m.Y, size);
   }
 }
 
@@ -622,12 +897,13 @@ QImage Chart::CopyBitmap() {
 
 void Chart::paintEvent(QPaintEvent*) {
   // Through an off-screen buffer: the frame appears whole, and the fast image paths apply.
-  QSize size(std::max(width(), 1), std::max(height(), 1));
+  // This is the one drawing whose mapping the widget keeps (a press reads with it).
+  const QSize size(std::max(width(), 1), std::max(height(), 1));
   if (screenBuffer_.size() != size) screenBuffer_ = QImage(size, QImage::Format_RGB32);
-  screenBuffer_.fill(Qt::white);
+  if (!cache_) cache_ = std::make_unique<BaseCache>();
   {
     QPainter buffer(&screenBuffer_);
-    Draw(buffer, rect());
+    screen_ = DrawFrame(buffer, QRect(QPoint(0, 0), size), cache_.get());
   }
   QPainter painter(this);
   painter.drawImage(0, 0, screenBuffer_);

@@ -1,30 +1,24 @@
 #include "chart/series.h"
 
+#include <algorithm>
+
 namespace velna {
 
-namespace {
-
-// Grow a value list by whole reserve steps, so adding points reallocates rarely.
-template <typename T>
-void Reserve(std::vector<T>& v) {
-  if (v.size() == v.capacity()) v.reserve(v.capacity() + TeeDefaultCapacity);
-}
-
-}  // namespace
-
 void Series::Clear() {
+  ++revision_;
   x_.clear();
   y_.clear();
   colour_.clear();
 }
 
-void Series::Add(double x, double y, Colour colour) {
-  Reserve(x_);
-  Reserve(y_);
-  Reserve(colour_);
-  x_.push_back(x);
-  y_.push_back(y);
-  colour_.push_back(colour);
+// The lists grow by at least a reserve step, and by half what they hold once that is more, so
+// filling them with millions of points copies each point only a few times.
+void Series::Grow() {
+  const std::size_t capacity = x_.capacity();
+  const std::size_t wanted = capacity + std::max(TeeDefaultCapacity, capacity / 2);
+  x_.reserve(wanted);
+  y_.reserve(wanted);
+  colour_.reserve(wanted);
 }
 
 void LineSeries::AddNull() {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "chart/axis.h"
@@ -30,16 +31,31 @@ class Series {
   double X(std::size_t i) const { return x_[i]; }
   double Y(std::size_t i) const { return y_[i]; }
   Colour PointColor(std::size_t i) const { return colour_[i]; }
+  // The values as arrays of Count() (for the drawing loops).
+  const double* XValues() const { return x_.data(); }
+  const double* YValues() const { return y_.data(); }
 
   void Clear();
 
+  // Changes whenever points are added or removed (the screen's cached picture of the map
+  // lines is kept while it stays the same).
+  std::uint64_t Revision() const { return revision_; }
+
  protected:
-  void Add(double x, double y, Colour colour);
+  void Add(double x, double y, Colour colour) {
+    if (x_.size() == x_.capacity()) Grow();
+    ++revision_;
+    x_.push_back(x);
+    y_.push_back(y);
+    colour_.push_back(colour);
+  }
+  std::uint64_t revision_ = 0;
   std::vector<double> x_;
   std::vector<double> y_;
   std::vector<Colour> colour_;
 
  private:
+  void Grow();
   QString name_;
 };
 

@@ -403,7 +403,10 @@ void SettingBoard::MshColorBtClick() {
 }
 
 void SettingBoard::MapLWBtnClick() {
-  State.MapLineWidth = 3 - State.MapLineWidth;
+  // The button toggles between the thin and the thick line; a width from a settings file
+  // other than 1 or 2 (any integer may stand there) becomes the thin one, where 3 - width
+  // could overflow.
+  State.MapLineWidth = State.MapLineWidth == 1 ? 2 : 1;
   ShowMapLineWidth();
 }
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "chart/chart.h"
+#include "platform/guard.h"
 #include "views/axis_labels.h"
 #include "views/base_map.h"
 #include "views/grid_lines.h"
@@ -23,6 +24,13 @@ namespace {
 constexpr int kOverlayLabelsLeft = 40;
 constexpr int kOverlayLabelsBelow = 24;
 constexpr int kOverlayLabelsBelowProfile = 28;
+// The elevation unit of the west-east profile: its top 8 + 18 pixels above the row of the
+// highest label, which lies at most at the top of the plot.
+constexpr int kOverlayUnitAbove = 26;
+// The room outside the plot area of the axes two views share in the three-view layout (ticks
+// of up to 4 pixels and half of a 2-pixel axis line): the same in both views whatever their
+// tick lengths and line widths, so the shared axes coincide to the pixel.
+constexpr int kSharedAxisRoom = 5;
 
 constexpr Colour Black = 0x000000;
 constexpr Colour White = 0xFFFFFF;
@@ -313,7 +321,8 @@ void MapViews::ReplaceMaps(MapState& state, QSize clientSize, const QString& tit
   Chart* charts[] = {Chart0, Chart1, Chart2, Chart3};
   // The views label their own axes, except in the three-view layout (below).
   for (Chart* chart : {Chart1, Chart2, Chart3}) {
-    chart->MinMarginLeft = chart->MinMarginBottom = 0;
+    chart->MinMarginLeft = chart->MinMarginBottom = chart->MinMarginTop = 0;
+    for (int& room : chart->FixedAxisRoom) room = -1;
   }
   if (state.ViewSet == 1) {
     Chart0->hide();
@@ -357,6 +366,13 @@ void MapViews::ReplaceMaps(MapState& state, QSize clientSize, const QString& tit
     Chart1->MinMarginLeft = Chart2->MinMarginLeft = kOverlayLabelsLeft;
     Chart1->MinMarginBottom = Chart3->MinMarginBottom = kOverlayLabelsBelow;
     Chart2->MinMarginBottom = kOverlayLabelsBelowProfile;
+    Chart2->MinMarginTop = kOverlayUnitAbove;
+    // The west edges of the map and the west-east profile, the south edges of the map and the
+    // south-north profile: equal margins (equal widths and heights) and equal axis rooms.
+    Chart1->FixedAxisRoom[static_cast<int>(AxisSide::Left)] = kSharedAxisRoom;
+    Chart2->FixedAxisRoom[static_cast<int>(AxisSide::Left)] = kSharedAxisRoom;
+    Chart1->FixedAxisRoom[static_cast<int>(AxisSide::Bottom)] = kSharedAxisRoom;
+    Chart3->FixedAxisRoom[static_cast<int>(AxisSide::Bottom)] = kSharedAxisRoom;
     // The south-north profile turned a quarter: elevation across, 0 m next to the map.
     Axis& left = Chart3->LeftAxis;
     left.AxisPen.Visible = false;
@@ -425,12 +441,9 @@ void MapViews::SetGridType(const MapState& state) {
 void MapViews::DrawMapLines(const QString& mapFile, bool horizonMap, bool profileMap,
                             bool prefecture, const MapState& state) {
   // Repaint also when the reading stops half-way: the points read so far stay.
-  struct Repaint {
-    Chart* charts[3];
-    ~Repaint() {
-      for (Chart* c : charts) c->update();
-    }
-  } repaint{{Chart1, Chart2, Chart3}};
+  ScopeExit repaint([this] {
+    for (Chart* c : {Chart1, Chart2, Chart3}) c->update();
+  });
   velna::DrawMapLines(mapFile, horizonMap, profileMap, prefecture, state, *SeriesH0, *SeriesW0,
                       *SeriesS0);
 }

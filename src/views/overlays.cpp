@@ -65,7 +65,8 @@ void DrawLegendRows(QPainter& painter, const Chart& chart0, const MapState& stat
     const CategoryMark& mark = state.CategoryMarks[i];
     painter.setBrush(ToQColor(mark.FillColor));
     painter.setPen(QPen(ToQColor(mark.RimColor), 1));
-    DrawMark(painter, MarkShape(mark.Style), markX, markY + LegendRowPitch * row, mark.Size);
+    DrawMark(painter, MarkShape(mark.Style), markX, markY + LegendRowPitch * row,
+             ClampMarkSize(mark.Size));
     painter.setBrush(ToQColor(White));
     painter.setPen(QPen(ToQColor(Black), 1));
     DrawLabel(painter, textX, textY + LegendRowPitch * row, Cp932Decode(state.LegendNames[i]),

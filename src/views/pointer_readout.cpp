@@ -20,8 +20,7 @@ struct AxisValues {
 
 // The values under pixel (x, y) on the axes that place the series' points.
 AxisValues ValuesAt(const Chart& chart, const Series& series, int x, int y) {
-  return {chart.GetAxis(series.HorizAxis).CalcPosPoint(x),
-          chart.GetAxis(series.VertAxis).CalcPosPoint(y)};
+  return {chart.CalcPosPoint(series.HorizAxis, x), chart.CalcPosPoint(series.VertAxis, y)};
 }
 
 void Show(const StatusTextSink& status, int panel, const QString& text) {

@@ -585,9 +585,11 @@ TEST_F(MapBuildTest, FigureExportWritesTheMetafileAndLeavesTheScreenMappingAlone
   ASSERT_GE(bytes.size(), 108);
   EXPECT_EQ(bytes[0], 1);  // the header record comes first
   EXPECT_EQ(bytes.mid(40, 4), QByteArray(" EMF"));
-  // The views are drawn on the screen again: a press reads the screen's pixels.
-  QCoreApplication::processEvents();
+  // The export drew into a figure of its own size; a press still reads the screen's pixels,
+  // with no repaint in between.
   EXPECT_EQ(form.Views->Chart1->CalcXPosValue(140), columnOnScreen);
+  EXPECT_EQ(form.Views->Chart1->ScreenMapping().PlotRect(),
+            form.Views->Chart1->Mapping().PlotRect());
   EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
 }
 

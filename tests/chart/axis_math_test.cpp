@@ -89,6 +89,20 @@ TEST(MajorGridValues, WholeMultiplesWithinTheRange) {
   ASSERT_EQ(offset.size(), 4u);
   EXPECT_DOUBLE_EQ(offset.front(), 0.5);
 
+  // The last line where maximum / step lands a hair below a whole number.
+  struct Last {
+    double Minimum, Maximum, Step;
+    std::size_t Count;
+  };
+  for (const Last& c : {Last{0, 0.3, 0.1, 4}, Last{0, 0.7, 0.1, 8}, Last{0.1, 0.3, 0.1, 3},
+                        Last{35, 35.7, 0.1, 8}, Last{0, 2.1, 0.7, 4}}) {
+    SCOPED_TRACE(testing::Message() << c.Maximum << " / " << c.Step << " = " << c.Maximum / c.Step);
+    const std::vector<double> v = MajorGridValues(c.Minimum, c.Maximum, c.Step);
+    ASSERT_EQ(v.size(), c.Count);
+    EXPECT_NEAR(v.back(), c.Maximum, 1e-12);
+    EXPECT_NEAR(v.front(), c.Minimum, 1e-12);
+  }
+
   EXPECT_TRUE(MajorGridValues(0, 10, 0).empty());
   EXPECT_TRUE(MajorGridValues(0, 10, -1).empty());
   EXPECT_TRUE(MajorGridValues(0, 10, NAN).empty());
@@ -148,6 +162,23 @@ TEST(ValueToPixel, DegenerateRangesAndFarValuesStayFinite) {
   EXPECT_EQ(ValueToPixel(1e300, 0, 1, 0, 100, true, false), 1 << 28);
   EXPECT_EQ(ValueToPixel(-1e300, 0, 1, 0, 100, true, false), -(1 << 28));
   EXPECT_EQ(ValueToPixel(NAN, 0, 1, 0, 100, true, false), -(1 << 28));
+  EXPECT_EQ(ValueToPixel(268435455.7, 0, 1, 0, 1, true, false), 1 << 28);
+  EXPECT_EQ(ValueToPixel(-268435456.2, 0, 1, 0, 1, true, false), -(1 << 28));
+}
+
+// The per-axis transform the point loops use rounds exactly as nearbyint: halves to even,
+// also for negative pixels and far from the axis.
+TEST(ValueToPixel, TransformRoundsAsNearbyint) {
+  const AxisTransform across(0, 100, 0, 200, true, false), up(0, 100, 10, 210, false, false);
+  for (double v = -1000.25; v <= 1000.25; v += 0.25) {
+    SCOPED_TRACE(v);
+    ASSERT_EQ(across(v), static_cast<int>(std::nearbyint(v * 2)));
+    ASSERT_EQ(up(v), static_cast<int>(std::nearbyint(210 - v * 2)));
+  }
+  EXPECT_EQ(across(0.25), 0);    // 0.5 -> 0
+  EXPECT_EQ(across(0.75), 2);    // 1.5 -> 2
+  EXPECT_EQ(across(-0.75), -2);  // -1.5 -> -2
+  EXPECT_EQ(across(1.25), 2);    // 2.5 -> 2
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QSvgGenerator>
+#include <climits>
+#include <functional>
 #include <set>
 
 #include "chart/axis_math.h"
@@ -42,11 +45,24 @@ void Plain(Chart& chart) {
   }
 }
 
-QImage Render(Chart& chart, QSize size, QRect target = QRect()) {
+// A chart that keeps the mapping of its last drawing through Render and answers the
+// value <-> pixel questions with it (the widget's own answers are those of its screen paint).
+class DrawnChart : public Chart {
+ public:
+  ChartMapping Last;
+  int CalcXPosValue(double v) const { return Last.CalcXPosValue(v); }
+  int CalcYPosValue(double v) const { return Last.CalcYPosValue(v); }
+  QRect PlotRect() const { return Last.PlotRect(); }
+  const AxisPixels& Pixels(AxisSide side) const { return Last.Pixels(side); }
+  int PosOf(const Axis& a, double v) const { return a.CalcPosValue(v, Last.Pixels(a.Side)); }
+  double ValueAt(const Axis& a, int p) const { return a.CalcPosPoint(p, Last.Pixels(a.Side)); }
+};
+
+QImage Render(DrawnChart& chart, QSize size, QRect target = QRect()) {
   QImage image(size, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
-  chart.Draw(painter, target.isNull() ? QRect(QPoint(0, 0), size) : target);
+  chart.Last = chart.Draw(painter, target.isNull() ? QRect(QPoint(0, 0), size) : target);
   return image;
 }
 
@@ -68,11 +84,11 @@ void HorizontalMap(Chart& chart) {
 }
 
 TEST(ChartGrid, MajorLinesFallOnTheColumnsOfWholeDegrees) {
-  Chart chart;
+  DrawnChart chart;
   HorizontalMap(chart);
   QImage image = Render(chart, {1200, 1300});
-  ASSERT_EQ(chart.BottomAxis.EffectiveIncrement, 1);
-  ASSERT_EQ(chart.LeftAxis.EffectiveIncrement, 2.0 / 3.0);
+  ASSERT_EQ(chart.Pixels(AxisSide::Bottom).EffectiveIncrement, 1);
+  ASSERT_EQ(chart.Pixels(AxisSide::Left).EffectiveIncrement, 2.0 / 3.0);
 
   // A row between two latitude lines: grey exactly at the degree columns, white elsewhere.
   int row = (chart.CalcYPosValue(30 + 1.0 / 3.0));
@@ -97,15 +113,15 @@ TEST(ChartGrid, MajorLinesFallOnTheColumnsOfWholeDegrees) {
 
 TEST(ChartGrid, StepWidensWhenLabelsDoNotFitEvenWhenHidden) {
   for (bool labels : {true, false}) {
-    Chart chart;
+    DrawnChart chart;
     HorizontalMap(chart);
     chart.BottomAxis.Increment = 0.125;
     chart.LeftAxis.Increment = 1.0 / 12.0;
     chart.BottomAxis.Labels = labels;
     chart.LeftAxis.Labels = labels;
     QImage image = Render(chart, {600, 650});
-    EXPECT_GT(chart.BottomAxis.EffectiveIncrement, 0.125) << labels;
-    EXPECT_GT(chart.LeftAxis.EffectiveIncrement, 1.0 / 12.0) << labels;
+    EXPECT_GT(chart.Pixels(AxisSide::Bottom).EffectiveIncrement, 0.125) << labels;
+    EXPECT_GT(chart.Pixels(AxisSide::Left).EffectiveIncrement, 1.0 / 12.0) << labels;
     // The lines follow the effective step: none at 128.125.
     int row = chart.CalcYPosValue(30 + 1.0 / 7);
     EXPECT_EQ(At(image, chart.CalcXPosValue(128.125), row), kWhite);
@@ -114,7 +130,7 @@ TEST(ChartGrid, StepWidensWhenLabelsDoNotFitEvenWhenHidden) {
 }
 
 TEST(ChartGrid, MinorLinesSplitEachStepEvenlyIntoThePartialEnds) {
-  Chart chart;
+  DrawnChart chart;
   Plain(chart);
   Axis& a = chart.BottomAxis;
   a.Minimum = 0.3;  // partial steps at both ends
@@ -135,13 +151,14 @@ TEST(ChartGrid, MinorLinesSplitEachStepEvenlyIntoThePartialEnds) {
     int from = chart.CalcXPosValue(k), to = chart.CalcXPosValue(k + 1);
     for (int j = 1; j <= 3; ++j) {
       int p = from + static_cast<int>(std::nearbyint(j * (to - from) / 4.0));
-      if (p >= a.IStartPos && p <= a.IEndPos) minors.insert(p);
+      if (p >= chart.Pixels(a.Side).IStartPos && p <= chart.Pixels(a.Side).IEndPos)
+        minors.insert(p);
     }
   }
   // Both partial ends carry minor lines (0.3..1: at 0.5 and 0.75; 6..6.8: at 6.25, 6.5, 6.75).
   EXPECT_EQ(minors.size(), 2u + 5 * 3 + 3);
   std::set<int> seenMinor, seenMajor;
-  for (int x = a.IStartPos + 1; x < a.IEndPos; ++x) {
+  for (int x = chart.Pixels(a.Side).IStartPos + 1; x < chart.Pixels(a.Side).IEndPos; ++x) {
     Colour c = At(image, x, row);
     if (c == kRed) seenMinor.insert(x);
     if (c == kBlue) seenMajor.insert(x);
@@ -154,7 +171,7 @@ TEST(ChartGrid, MaskAndsTheLineWithWhatLiesBeneath) {
   const QColor back(0x30, 0x60, 0xF0), red(0xFF, 0x20, 0x10);
   const Colour anded = FromQColor(QColor(0x30, 0x20, 0x10));
   for (bool mask : {true, false}) {
-    Chart chart;
+    DrawnChart chart;
     Plain(chart);
     chart.BackColor = FromQColor(back);
     chart.BottomAxis.Minimum = 0;
@@ -176,7 +193,7 @@ TEST(ChartGrid, MaskAndsTheLineWithWhatLiesBeneath) {
 }
 
 TEST(ChartGrid, SmallDotsDrawEveryOtherPixel) {
-  Chart chart;
+  DrawnChart chart;
   Plain(chart);
   chart.LeftAxis.Minimum = 0;
   chart.LeftAxis.Maximum = 10;
@@ -252,7 +269,7 @@ TEST(PointSeries, MarksAndGridOnImagesEqualThePaintersOwnDrawing) {
                                  PointerStyle::Triangle,  PointerStyle::DownTriangle,
                                  PointerStyle::Cross,     PointerStyle::DiagCross,
                                  PointerStyle::Star,      PointerStyle::Diamond};
-  Chart chart;
+  DrawnChart chart;
   Plain(chart);
   chart.BackColor = 0xF0E0D0;
   chart.BottomAxis.Minimum = 0;
@@ -296,8 +313,110 @@ TEST(PointSeries, MarksAndGridOnImagesEqualThePaintersOwnDrawing) {
   EXPECT_EQ(At(direct, x, y), kRed);
 }
 
+// Points of one series that fall on the same pixel: the picture is that of drawing every
+// point in order, mark over mark (the later of two overlapping marks on top, also where an
+// earlier point comes back at a position), pixel for pixel and so byte for byte as PNG.
+TEST(PointSeries, MarksAtTheSamePixelDrawOnceAndThePictureStaysTheSame) {
+  for (PointerStyle style : {PointerStyle::Rectangle, PointerStyle::Triangle, PointerStyle::Circle,
+                             PointerStyle::Star, PointerStyle::Diamond}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    DrawnChart chart;
+    Plain(chart);
+    chart.BottomAxis.Minimum = chart.LeftAxis.Minimum = 0;
+    chart.BottomAxis.Maximum = chart.LeftAxis.Maximum = 100;
+    PointSeries* s = chart.AddPointSeries(QStringLiteral("s"));
+    s->Style = style;
+    s->HorizSize = 4;
+    s->FillColor = kBlue;
+    s->RimColor = 0x202020;
+    // A and B overlap; A comes back after B, so A must end on top. C repeats in place with
+    // another point colour (the line-only shapes take the last one). D is cut by the clip.
+    const double a[2] = {50, 50}, b[2] = {51, 51.5}, c[2] = {20, 70}, d[2] = {0.5, 99.5};
+    for (int k = 0; k < 3; ++k) s->AddXY(a[0], a[1], kRed);
+    s->AddXY(b[0], b[1], kGreen);
+    s->AddXY(a[0], a[1], kRed);
+    s->AddXY(c[0], c[1], kGreen);
+    s->AddXY(c[0] + 0.1, c[1] + 0.1, kRed);  // the same pixel at this scale
+    for (int k = 0; k < 5; ++k) s->AddXY(d[0], d[1], kRed);
+    const QImage drawn = Render(chart, {220, 200});
+
+    // Every point drawn one by one by DrawMark over the chart without the series.
+    s->Active = false;
+    QImage reference = Render(chart, {220, 200});
+    s->Active = true;
+    {
+      QPainter painter(&reference);
+      painter.setClipRect(chart.PlotRect());
+      painter.setBrush(ToQColor(s->FillColor));
+      for (std::size_t i = 0; i < s->Count(); ++i) {
+        painter.setPen(QPen(ToQColor(IsLineOnly(style) ? s->PointColor(i) : s->RimColor), 1));
+        DrawMark(painter, style, chart.CalcXPosValue(s->X(i)), chart.CalcYPosValue(s->Y(i)), 4);
+      }
+    }
+    ASSERT_EQ(drawn, reference);
+    QByteArray drawnPng, referencePng;
+    QBuffer one(&drawnPng), two(&referencePng);
+    ASSERT_TRUE(drawn.save(&one, "PNG"));
+    ASSERT_TRUE(reference.save(&two, "PNG"));
+    EXPECT_EQ(drawnPng, referencePng);
+  }
+}
+
+// On vector surfaces a repeated position costs nothing either: the recorded picture of fifty
+// points at one place is that of one point.
+TEST(PointSeries, VectorSurfacesGetOneMarkPerPosition) {
+  auto recorded = [](int repeats) {
+    DrawnChart chart;
+    Plain(chart);
+    PointSeries* s = chart.AddPointSeries(QStringLiteral("s"));
+    s->Style = PointerStyle::Triangle;
+    for (int k = 0; k < repeats; ++k) s->AddXY(0.5, 0.5, kRed);
+    s->AddXY(0.25, 0.25, kRed);
+    QPicture picture;
+    {
+      QPainter painter(&picture);
+      chart.Draw(painter, QRect(0, 0, 200, 200));
+    }
+    return picture.size();
+  };
+  EXPECT_EQ(recorded(50), recorded(1));
+  EXPECT_GT(recorded(1), recorded(0));
+}
+
+// Sizes from files: a mark half-size or line width far out of range is brought into the
+// drawable range before any arithmetic (no overflow, no endless drawing).
+TEST(PointSeries, SizesAndWidthsOutOfRangeAreClamped) {
+  EXPECT_EQ(ClampMarkSize(INT_MAX), MaxMarkSize);
+  EXPECT_EQ(ClampMarkSize(INT_MIN), 0);
+  EXPECT_EQ(ClampMarkSize(7), 7);
+  EXPECT_EQ(ClampLineWidth(INT_MAX), MaxLineWidth);
+  EXPECT_EQ(ClampLineWidth(INT_MIN), 1);
+  EXPECT_EQ(ClampLineWidth(2), 2);
+  // Drawn as the nearest size in range would be.
+  auto render = [](int size, int width) {
+    DrawnChart chart;
+    Plain(chart);
+    chart.BottomAxis.AxisPen.Width = width;
+    chart.LeftAxis.Grid = ChartPen{true, kGrey, width, false, false};
+    LineSeries* line = chart.AddLineSeries(QStringLiteral("l"));
+    line->PenWidth = width;
+    line->AddXY(0.1, 0.2, kGreen);
+    line->AddXY(0.9, 0.3, kGreen);
+    PointSeries* s = chart.AddPointSeries(QStringLiteral("s"));
+    s->HorizSize = s->VertSize = size;
+    s->FillColor = kRed;
+    s->AddXY(0.5, 0.5, 0);
+    return Render(chart, {200, 200});
+  };
+  EXPECT_EQ(render(INT_MAX, INT_MAX), render(MaxMarkSize, MaxLineWidth));
+  EXPECT_EQ(render(INT_MIN, INT_MIN), render(0, 1));
+  EXPECT_EQ(render(-1, -1), render(0, 1));
+  const QImage largest = render(INT_MAX, 1);
+  EXPECT_EQ(At(largest, 100, 100), kRed) << "the largest mark covers the plot";
+}
+
 TEST(PointSeries, InactiveOrEmptySeriesDrawNothing) {
-  Chart chart;
+  DrawnChart chart;
   Plain(chart);
   QImage blank = Render(chart, {200, 200});
   PointSeries* s = chart.AddPointSeries(QStringLiteral("s"));
@@ -310,7 +429,7 @@ TEST(PointSeries, InactiveOrEmptySeriesDrawNothing) {
 }
 
 TEST(LineSeries, NullPointsBreakTheLineAndSegmentsTakeTheirEndPointsColour) {
-  Chart chart;
+  DrawnChart chart;
   Plain(chart);
   chart.BottomAxis.Minimum = 0;
   chart.BottomAxis.Maximum = 10;
@@ -346,7 +465,7 @@ TEST(LineSeries, NullPointsBreakTheLineAndSegmentsTakeTheirEndPointsColour) {
 }
 
 TEST(LineSeries, PointDotsMarkEveryPointWithOnePixel) {
-  Chart chart;
+  DrawnChart chart;
   Plain(chart);
   chart.BottomAxis.Minimum = 0;
   chart.BottomAxis.Maximum = 10;
@@ -369,7 +488,7 @@ TEST(LineSeries, PointDotsMarkEveryPointWithOnePixel) {
 }
 
 TEST(LineSeries, WideAndDottedPens) {
-  Chart chart;
+  DrawnChart chart;
   Plain(chart);
   chart.BottomAxis.Minimum = 0;
   chart.BottomAxis.Maximum = 10;
@@ -404,7 +523,7 @@ TEST(LineSeries, WideAndDottedPens) {
 
 TEST(AxisMapping, CalcPosPointInvertsCalcPosValueOnEveryAxis) {
   for (bool inverted : {false, true}) {
-    Chart chart;
+    DrawnChart chart;
     Plain(chart);
     chart.RightAxis.Visible = true;
     chart.TopAxis.Visible = true;
@@ -419,22 +538,24 @@ TEST(AxisMapping, CalcPosPointInvertsCalcPosValueOnEveryAxis) {
     ASSERT_TRUE(QRect(40, 30, 420, 330).contains(plot));
     for (Axis* a : {&chart.BottomAxis, &chart.LeftAxis, &chart.RightAxis, &chart.TopAxis}) {
       SCOPED_TRACE(testing::Message() << int(a->Side) << " inverted " << inverted);
-      for (int p = a->IStartPos - 20; p <= a->IEndPos + 20; ++p)
-        ASSERT_EQ(a->CalcPosValue(a->CalcPosPoint(p)), p);
+      for (int p = chart.Pixels(a->Side).IStartPos - 20; p <= chart.Pixels(a->Side).IEndPos + 20;
+           ++p)
+        ASSERT_EQ(chart.PosOf(*a, chart.ValueAt(*a, p)), p);
       // Which end the minimum lies at.
       bool minimumAtStart = a->Horizontal() != inverted;
-      EXPECT_EQ(a->CalcPosValue(30), minimumAtStart ? a->IStartPos : a->IEndPos);
-      EXPECT_EQ(a->Horizontal() ? a->IStartPos : a->IEndPos,
+      EXPECT_EQ(chart.PosOf(*a, 30),
+                minimumAtStart ? chart.Pixels(a->Side).IStartPos : chart.Pixels(a->Side).IEndPos);
+      EXPECT_EQ(a->Horizontal() ? chart.Pixels(a->Side).IStartPos : chart.Pixels(a->Side).IEndPos,
                 a->Horizontal() ? plot.left() : plot.bottom());
       // Outside pixels give outside values.
-      double before = a->CalcPosPoint(a->IStartPos - 5);
+      double before = chart.ValueAt(*a, chart.Pixels(a->Side).IStartPos - 5);
       EXPECT_TRUE(before < 30 || before > 46);
     }
   }
 }
 
 TEST(AxisMapping, RangeWithoutExtentDoesNotDivideByZero) {
-  Chart chart;
+  DrawnChart chart;
   Plain(chart);
   chart.BottomAxis.Minimum = chart.BottomAxis.Maximum = 135;
   chart.LeftAxis.Minimum = chart.LeftAxis.Maximum = 0;
@@ -443,13 +564,13 @@ TEST(AxisMapping, RangeWithoutExtentDoesNotDivideByZero) {
   chart.BottomAxis.MinorTickCount = 3;
   chart.AddPointSeries(QStringLiteral("p"))->AddXY(135, 0, kRed);
   Render(chart, {200, 200});
-  EXPECT_EQ(chart.CalcXPosValue(135), chart.BottomAxis.IStartPos);
-  EXPECT_EQ(chart.BottomAxis.CalcPosPoint(100), 135);
+  EXPECT_EQ(chart.CalcXPosValue(135), chart.Pixels(AxisSide::Bottom).IStartPos);
+  EXPECT_EQ(chart.ValueAt(chart.BottomAxis, 100), 135);
 }
 
 TEST(AxisMapping, SeriesFollowTheirOwnAxes) {
   // A turned profile: elevation across an inverted bottom axis, latitude up the right axis.
-  Chart chart;
+  DrawnChart chart;
   Plain(chart);
   chart.BottomAxis.Minimum = 0;
   chart.BottomAxis.Maximum = 3000;
@@ -469,8 +590,8 @@ TEST(AxisMapping, SeriesFollowTheirOwnAxes) {
   s->RimColor = kBlue;
   s->AddXY(2500, 32, kRed);
   QImage image = Render(chart, {300, 400});
-  int x = chart.BottomAxis.CalcPosValue(2500), y = chart.RightAxis.CalcPosValue(32);
-  EXPECT_LT(x, chart.BottomAxis.CalcPosValue(0));  // the highest elevation on the left
+  int x = chart.PosOf(chart.BottomAxis, 2500), y = chart.PosOf(chart.RightAxis, 32);
+  EXPECT_LT(x, chart.PosOf(chart.BottomAxis, 0));  // the highest elevation on the left
   EXPECT_EQ(At(image, x, y), kBlue);
   EXPECT_EQ(Drawn(image.copy(x - 3, y - 3, 7, 7)), QRect(2, 2, 3, 3));
   // The right axis line is drawn at the plot's right edge; the hidden left one is not.
@@ -480,7 +601,7 @@ TEST(AxisMapping, SeriesFollowTheirOwnAxes) {
 }
 
 TEST(ChartDraw, WithoutAxesOnlyTheSeriesShow) {
-  Chart chart;
+  DrawnChart chart;
   HorizontalMap(chart);
   chart.AxesVisible = false;
   QImage image = Render(chart, {200, 200});
@@ -491,7 +612,7 @@ TEST(ChartDraw, WithoutAxesOnlyTheSeriesShow) {
 }
 
 TEST(ChartDraw, AfterDrawGetsThePainterPlainAndInTheTargetsCoordinates) {
-  Chart chart;
+  DrawnChart chart;
   HorizontalMap(chart);
   PointSeries* s = chart.AddPointSeries(QStringLiteral("p"));
   s->Style = PointerStyle::Cross;
@@ -509,7 +630,8 @@ TEST(ChartDraw, AfterDrawGetsThePainterPlainAndInTheTargetsCoordinates) {
     EXPECT_EQ(painter.backgroundMode(), Qt::TransparentMode);
     EXPECT_EQ(painter.compositionMode(), QPainter::CompositionMode_SourceOver);
     EXPECT_FALSE(painter.hasClipping());
-    markAt = QPoint(chart.CalcXPosValue(135), chart.CalcYPosValue(40));
+    // Inside the drawing the chart answers with that drawing's mapping.
+    markAt = QPoint(chart.Mapping().CalcXPosValue(135), chart.Mapping().CalcYPosValue(40));
     painter.setPen(QPen(ToQColor(kGreen), 1));
     painter.drawPoint(markAt + QPoint(1, 1));
   };
@@ -530,12 +652,13 @@ TEST(ChartDraw, AfterDrawGetsThePainterPlainAndInTheTargetsCoordinates) {
   QImage copy = chart.CopyBitmap();
   EXPECT_EQ(copy.size(), QSize(400, 300));
   EXPECT_EQ(copy.format(), QImage::Format_RGB32);
+  EXPECT_EQ(copy, Render(chart, {400, 300}));
   EXPECT_LT(chart.PlotRect().right(), 400);
   EXPECT_LT(chart.CalcXPosValue(128), 150);
 }
 
 TEST(ChartDraw, AxisLabelHookRewritesEveryLabel) {
-  Chart chart;
+  DrawnChart chart;
   Plain(chart);
   chart.BottomAxis.Minimum = 0;
   chart.BottomAxis.Maximum = 4;
@@ -565,29 +688,53 @@ TEST(ChartDraw, AxisLabelHookRewritesEveryLabel) {
   EXPECT_EQ(redIn(blanked), 0);
 }
 
-TEST(ChartDraw, LabelsOnAxisOffDropsLabelsReachingPastTheEnds) {
-  auto leftOfPlot = [](bool onAxis) {
-    Chart chart;
+// Labels are placed by their values: with LabelsOnAxis off only a value outside the axis
+// loses its label. The labels at both ends, centred on the axis' first and last pixel, are
+// drawn, and the plot area keeps room for their outer halves inside the target however
+// narrow the margins.
+TEST(ChartDraw, LabelsAtTheEndsOfTheAxisAreDrawnWithRoomKept) {
+  struct Case {
+    double Minimum, Maximum;
+    int MarginPercent;
+    bool OnAxis;
+  };
+  for (const Case& c : {Case{0, 4, 3, false}, Case{0, 4, 0, false}, Case{0, 4, 0, true},
+                        Case{128, 146, 0, false}, Case{0, 4 - 1e-12, 0, false}}) {
+    SCOPED_TRACE(testing::Message() << c.Minimum << ".." << c.Maximum << " margin "
+                                    << c.MarginPercent << " on axis " << c.OnAxis);
+    DrawnChart chart;
     Plain(chart);
-    chart.BottomAxis.Minimum = 0;
-    chart.BottomAxis.Maximum = 4;
+    chart.MarginLeft = chart.MarginRight = c.MarginPercent;
+    chart.BottomAxis.Minimum = c.Minimum;
+    chart.BottomAxis.Maximum = c.Maximum;
     chart.BottomAxis.Increment = 1;
-    chart.BottomAxis.LabelsOnAxis = onAxis;
+    chart.BottomAxis.LabelsSeparation = 0;
+    chart.BottomAxis.LabelsOnAxis = c.OnAxis;
     chart.BottomAxis.LabelsColor = kRed;
+    chart.BottomAxis.AxisValuesFormat = "###0m";
     chart.LeftAxis.Labels = false;
     chart.LeftAxis.TickLength = 0;
-    QImage image = Render(chart, {300, 200});
-    int n = 0, inside = 0;
-    for (int y = chart.PlotRect().bottom() + chart.BottomAxis.TickLength + 1; y < 200; ++y) {
-      for (int x = 0; x < chart.PlotRect().left(); ++x) n += At(image, x, y) != kWhite;
-      for (int x = chart.CalcXPosValue(1.5); x < chart.CalcXPosValue(2.5); ++x)
-        inside += At(image, x, y) != kWhite;
-    }
-    EXPECT_GT(inside, 10) << "the label 2 stays";
-    return n;
-  };
-  EXPECT_GT(leftOfPlot(true), 0);
-  EXPECT_EQ(leftOfPlot(false), 0);
+    chart.LeftAxis.AxisPen.Visible = false;
+    const QImage image = Render(chart, {300, 200});
+    const int first = chart.Pixels(AxisSide::Bottom).IStartPos;
+    const int last = chart.Pixels(AxisSide::Bottom).IEndPos;
+    EXPECT_EQ(first, chart.PlotRect().left());
+    EXPECT_EQ(last, chart.PlotRect().right());
+    // Label pixels under the axis on either side of its first and of its last pixel.
+    const int top = chart.PlotRect().bottom() + chart.BottomAxis.TickLength + 1;
+    auto inked = [&](int from, int to) {
+      int n = 0;
+      for (int y = top; y < 200; ++y)
+        for (int x = std::max(from, 0); x <= std::min(to, 299); ++x) n += At(image, x, y) != kWhite;
+      return n;
+    };
+    EXPECT_GT(inked(first - 20, first - 1), 3) << "the first label's outer half";
+    EXPECT_GT(inked(first + 1, first + 20), 3) << "the first label's inner half";
+    EXPECT_GT(inked(last - 20, last - 1), 3) << "the last label's inner half";
+    EXPECT_GT(inked(last + 1, last + 20), 3) << "the last label's outer half";
+    // The whole label inside the image: its outer column is white.
+    EXPECT_EQ(inked(0, 0) + inked(299, 299), 0);
+  }
 }
 
 std::vector<QString> warnings;
@@ -596,7 +743,7 @@ void CollectWarnings(QtMsgType type, const QMessageLogContext&, const QString& t
 }
 
 TEST(ChartDraw, VectorTargetsDrawMaskedLinesPlainlyWithoutComplaint) {
-  Chart chart;
+  DrawnChart chart;
   HorizontalMap(chart);
   chart.BottomAxis.Grid = ChartPen{true, 0x1020FF, 1, false, true};  // masked, red-ish
   chart.LeftAxis.MinorGrid = ChartPen{true, 0x808080, 1, true, true};
@@ -636,8 +783,57 @@ TEST(ChartDraw, VectorTargetsDrawMaskedLinesPlainlyWithoutComplaint) {
   EXPECT_GT(pdfBytes.size(), 1000);
 }
 
+// The widget's paint keeps a picture of what does not change between redraws (background,
+// grid, axes, labels, map lines) and draws only the points over it; anything that picture
+// shows, changed, makes it anew. At every step the screen equals a fresh drawing.
+TEST(ChartWidget, PaintKeepsThePictureOfWhatDoesNotChange) {
+  DrawnChart chart;
+  HorizontalMap(chart);
+  chart.resize(320, 260);
+  LineSeries* line = chart.AddLineSeries(QStringLiteral("coast"));
+  line->AddXY(130, 35, 0x00A000);
+  line->AddXY(140, 40, 0x00A000);
+  PointSeries* points = chart.AddPointSeries(QStringLiteral("p"));
+  points->AddXY(135, 38, 0);
+  auto painted = [&] {
+    QImage image(chart.size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    chart.render(&image);
+    return image;
+  };
+  struct Step {
+    const char* What;
+    std::function<void()> Change;
+    bool Redrawn;
+  };
+  const Step steps[] = {
+      {"first paint", [] {}, true},
+      {"again", [] {}, false},
+      {"a point added", [&] { points->AddXY(131, 44, 0); }, false},
+      {"the marks restyled", [&] { points->Style = PointerStyle::Circle; }, false},
+      {"the points cleared", [&] { points->Clear(); }, false},
+      {"a map-line point added", [&] { line->AddXY(141, 41, 0x00A000); }, true},
+      {"the map lines wider", [&] { line->PenWidth = 2; }, true},
+      {"another step", [&] { chart.LeftAxis.Increment = 1; }, true},
+      {"a label rewritten",
+       [&] { chart.OnGetAxisLabel = [](const Axis&, QString& t) { t += "x"; }; }, true},
+      {"another margin", [&] { chart.MarginLeft = 9; }, true},
+      {"another size", [&] { chart.resize(300, 280); }, true},
+      {"the map lines hidden", [&] { line->Active = false; }, true},
+  };
+  int redraws = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.What);
+    step.Change();
+    const QImage screen = painted();
+    redraws += step.Redrawn ? 1 : 0;
+    EXPECT_EQ(chart.BaseRedraws(), redraws);
+    EXPECT_EQ(screen, Render(chart, chart.size()));
+  }
+}
+
 TEST(ChartWidget, MousePressReportsWidgetPixels) {
-  Chart chart;
+  DrawnChart chart;
   chart.resize(200, 100);
   std::vector<QPoint> presses;
   int doubles = 0;

@@ -122,6 +122,9 @@ TEST(FigureLayouts, SizesAndRectanglesOfTheThreeFigures) {
        {QRect(0, 0, 1599, 299), QRect(0, 299, 1279, 300)}},
       {1, 0.8, 2, {3200, 2560}, {QRect(0, 0, 3200, 2560)}},
       {1, 0.8125, 1, {1600, 1300}, {QRect(0, 0, 1600, 1300)}},
+      // Rounded before the magnification: 1600 x 0.6252 = 1000.32 -> 1000, twice 2000 (rounding
+      // 3200 x 0.6252 = 2000.64 would give 2001).
+      {1, 0.6252, 2, {3200, 2000}, {QRect(0, 0, 3200, 2000)}},
       {1, 0.00003125, 1, {1600, 0}, {QRect(0, 0, 1600, 0)}},  // 0.05 rounds to even: 0
       {3,
        0.0006250,

@@ -268,6 +268,10 @@ TEST_F(SettingBoardTest, WidthButtonSwapsOneAndTwo) {
   emit board->MapLWBtn->Clicked();
   EXPECT_EQ(state.MapLineWidth, 1);
   EXPECT_EQ(board->MapLWBtn->text(), "─幅");
+  // Any other width a settings file held becomes the thin line, without overflow.
+  state.MapLineWidth = std::numeric_limits<int>::min();
+  emit board->MapLWBtn->Clicked();
+  EXPECT_EQ(state.MapLineWidth, 1);
 }
 
 TEST_F(SettingBoardTest, OneViewCheckBoxIsAlwaysOn) {

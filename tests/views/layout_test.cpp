@@ -50,6 +50,15 @@ TEST(ComputeLayout, Table) {
        DefaultAR,
        {QRect(0, 0, 644, 567), QRect(644, 567, 2376, 2578), QRect(644, 0, 2376, 644),
         QRect(0, 567, 644, 2578)}},
+      // The map's height from its magnified width: W1 594 x 2 = 1188, H1 rnd(742.74) = 743
+      // (not 2 x rnd(371.37) = 742), B rnd(297) = 297, top 297 - rnd(22.29) = 275.
+      {"three views at magnification 2, ratio 0.6252",
+       3,
+       2,
+       true,
+       0.6252,
+       {QRect(0, 0, 297, 275), QRect(297, 275, 1188, 743), QRect(297, 0, 1188, 297),
+        QRect(0, 275, 297, 743)}},
       // H1 450, W1 rnd(414.687), B rnd(112.5) = 112, top 112 - rnd(13.5) = 98.
       {"three views fitted to height",
        3,

@@ -8,8 +8,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "state/map_state.h"
 #include "chart/chart.h"
+#include "state/map_state.h"
 #include "views/map_views.h"
 
 namespace velna::testing {
@@ -25,17 +25,24 @@ struct WritableSheet {
   std::unique_ptr<MapViews> views;
 };
 
-// The chart drawn into target of a white image of the given size (opaque RGB32).
-inline QImage DrawInto(Chart& chart, QSize imageSize, QRect target) {
+// The chart drawn into target of a white image of the given size (opaque RGB32), as an
+// export draws it; the mapping of that drawing into *mapping when given.
+inline QImage DrawInto(Chart& chart, QSize imageSize, QRect target,
+                       ChartMapping* mapping = nullptr) {
   QImage image(imageSize, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
-  chart.Draw(painter, target);
+  const ChartMapping drawn = chart.Draw(painter, target);
+  if (mapping != nullptr) *mapping = drawn;
   return image;
 }
 
+// The chart painted as on screen: its widget paint, whose mapping a press reads.
 inline QImage DrawWhole(Chart& chart) {
-  return DrawInto(chart, chart.size(), QRect(QPoint(0, 0), chart.size()));
+  QImage image(chart.size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  chart.render(&image);
+  return image;
 }
 
 inline QRgb At(const QImage& image, int x, int y) {

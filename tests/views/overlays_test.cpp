@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QFontMetrics>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "overlay_fixture.h"
@@ -181,6 +184,23 @@ TEST(MapLegend, FramedBoxWithRowsInReverseOrder) {
       0);
 }
 
+// A mark size from a file far out of range ("[Mark1] Size=2147483647") is drawn as the
+// largest size, a negative one as the smallest, in the legend as in the views.
+TEST(CornerLegend, MarkSizesOutOfRangeAreClamped) {
+  auto corner = [](int size) {
+    MapState state = LegendState(3);
+    state.LegendX = -1;
+    for (int i = 1; i <= 3; ++i) state.CategoryMarks[i].Size = size;
+    WritableSheet s(state);
+    s.views->ReplaceMaps(state, DesignClient, QString());
+    state.LegendX = -1;
+    return DrawInto(*s.views->Chart0, s.views->Chart0->size(),
+                    QRect(QPoint(0, 0), s.views->Chart0->size()));
+  };
+  EXPECT_EQ(corner(INT_MAX), corner(MaxMarkSize));
+  EXPECT_EQ(corner(INT_MIN), corner(0));
+}
+
 TEST(MapLegend, NoCategoryGivesAnEmptyBox) {
   MapState state = LegendState(1);
   state.CategoryCount = 0;
@@ -267,9 +287,9 @@ TEST(ThreeViewLabels, DrawnWhereTheViewsShowNoAxisLabels) {
 
   // The longitudes hang below the profile's own rectangle (over the top of the map, in the
   // figure): drawn into a taller image so they are not cut off.
-  const QImage we =
-      DrawInto(*v.Chart2, v.Chart2->size() + QSize(0, 40), QRect(QPoint(0, 0), v.Chart2->size()));
-  Chart& c2 = *v.Chart2;
+  ChartMapping c2;
+  const QImage we = DrawInto(*v.Chart2, v.Chart2->size() + QSize(0, 40),
+                             QRect(QPoint(0, 0), v.Chart2->size()), &c2);
   const int column = c2.CalcXPosValue(128) - 36;
   EXPECT_GT(aqua(we, QRect(column, c2.CalcYPosValue(3000) - 8, 34, 15)), 5);
   EXPECT_GT(aqua(we, QRect(column, c2.CalcYPosValue(0) - 8, 34, 15)), 3);  // "   0"
@@ -282,37 +302,105 @@ TEST(ThreeViewLabels, DrawnWhereTheViewsShowNoAxisLabels) {
   EXPECT_GT(aqua(sn, QRect(c3.CalcXPosValue(0) - 2, row, 9, 15)), 3);       // "0"
 }
 
+// The map and the west-east profile over the same longitudes, the map and the south-north
+// profile over the same latitudes, to the pixel on the sheet, whatever came before: a fresh
+// start, the grid lines off and on, the profiles alone and back, every zoom. Each label lies
+// inside its own view.
 TEST(ThreeViewLabels, FitInsideTheirViewsWhichStayAligned) {
   MapState state = LegendState(3);
+  state.MeshSize = 1;
   WritableSheet s(state);
   MapViews& v = *s.views;
-  state.MeshSize = 1;
-  v.ReplaceMaps(state, DesignClient, QString());
-  v.SetGridType(state);  // as the map build does; it sets the axis lines' widths
   Chart& c1 = *v.Chart1;
   Chart& c2 = *v.Chart2;
   Chart& c3 = *v.Chart3;
-  DrawWhole(c1);
-  DrawWhole(c2);
-  DrawWhole(c3);
-  // The map and the west-east profile over the same longitudes, the map and the south-north
-  // profile over the same latitudes (within the pixel their different tick lengths take).
-  EXPECT_NEAR(c1.CalcXPosValue(state.LonWest), c2.CalcXPosValue(state.LonWest), 1);
-  EXPECT_NEAR(c1.CalcXPosValue(state.LonEast), c2.CalcXPosValue(state.LonEast), 1);
-  EXPECT_NEAR(c1.CalcYPosValue(state.LatSouth), c3.CalcYPosValue(state.LatSouth), 1);
-  EXPECT_NEAR(c1.CalcYPosValue(state.LatNorth), c3.CalcYPosValue(state.LatNorth), 1);
-  // Each label lies inside its own view: latitudes 30 pixels left of the map, the elevation
-  // column 36 left of the profile, 15-pixel rows below the map and both profiles.
-  EXPECT_GE(c1.CalcXPosValue(state.LonWest) - 30, 0);
-  EXPECT_GE(c2.CalcXPosValue(state.LonWest) - 36, 0);
-  EXPECT_LE(c1.CalcYPosValue(state.LatSouth) + 6 + 15, c1.height());
-  EXPECT_LE(c3.CalcYPosValue(state.LatSouth) + 6 + 15, c3.height());
-  EXPECT_LE(c2.CalcYPosValue(state.HeightMin) + 10 + 15, c2.height());
+  auto layout = [&](int viewSet, int meshSize) {
+    state.ViewSet = viewSet;
+    state.MeshSize = meshSize;
+    v.ReplaceMaps(state, DesignClient, QString());
+    v.SetGridType(state);  // as the map build does; it sets tick lengths and line widths
+  };
+  struct Step {
+    const char* What;
+    std::function<void()> Do;
+  };
+  const Step steps[] = {
+      {"fresh", [&] { layout(3, 1); }},
+      {"no grid lines", [&] { layout(3, 0); }},
+      {"grid lines again", [&] { layout(3, 3); }},
+      {"after the profiles alone",
+       [&] {
+         layout(2, 1);
+         layout(3, 1);
+       }},
+      {"twice as large", [&] { v.ShowBigMapClick(state, DesignClient, QString()); }},
+      {"four times", [&] { v.ShowMegaMapClick(state, DesignClient, QString()); }},
+      {"fitted to the height", [&] { v.ShowHeightFillClick(state, DesignClient, QString()); }},
+      {"after the map alone",
+       [&] {
+         layout(1, 2);
+         layout(3, 2);
+       }},
+      {"fitted to the width", [&] { v.ShowWidthFillClick(state, DesignClient, QString()); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.What);
+    step.Do();
+    ASSERT_EQ(state.ViewSet, 3);
+    DrawWhole(c1);
+    DrawWhole(c2);
+    DrawWhole(c3);
+    auto column = [](const Chart& c, double lon) { return c.x() + c.CalcXPosValue(lon); };
+    auto row = [](const Chart& c, AxisSide side, double lat) {
+      return c.y() + c.CalcPosValue(side, lat);
+    };
+    EXPECT_EQ(column(c1, state.LonWest), column(c2, state.LonWest));
+    EXPECT_EQ(column(c1, state.LonEast), column(c2, state.LonEast));
+    EXPECT_EQ(column(c1, 137.3), column(c2, 137.3));
+    for (AxisSide side : {AxisSide::Left, AxisSide::Right}) {
+      EXPECT_EQ(row(c1, AxisSide::Left, state.LatSouth), row(c3, side, state.LatSouth));
+      EXPECT_EQ(row(c1, AxisSide::Left, state.LatNorth), row(c3, side, state.LatNorth));
+      EXPECT_EQ(row(c1, AxisSide::Left, 37.77), row(c3, side, 37.77));
+    }
+    // The labels: latitudes 30 pixels left of the map, the elevation column 36 left of the
+    // profile, 15-pixel rows below the map and both profiles.
+    EXPECT_GE(c1.CalcXPosValue(state.LonWest) - 30, 0);
+    EXPECT_GE(c2.CalcXPosValue(state.LonWest) - 36, 0);
+    EXPECT_LE(c1.CalcYPosValue(state.LatSouth) + 6 + 15, c1.height());
+    EXPECT_LE(c3.CalcYPosValue(state.LatSouth) + 6 + 15, c3.height());
+    EXPECT_LE(c2.CalcYPosValue(state.HeightMin) + 10 + 15, c2.height());
+  }
   // Back to the map alone: its own axis labels, no extra room.
   state.ViewSet = 1;
   v.ReplaceMaps(state, DesignClient, QString());
   EXPECT_EQ(c1.MinMarginLeft, 0);
   EXPECT_EQ(c1.MinMarginBottom, 0);
+  EXPECT_EQ(c1.FixedAxisRoom[static_cast<int>(AxisSide::Left)], -1);
+}
+
+// The elevation unit "   m" of the west-east profile, 18 pixels above the highest elevation
+// label, stays inside the view also when that label is at the top of the plot (a ceiling at
+// or just above a whole thousand): read from the pixels of the painted view.
+TEST(ThreeViewLabels, ElevationUnitIsNotCutOff) {
+  for (double ceiling : {1000.0, 1010.0, 2000.0, 3000.0, 3800.0, 800.0}) {
+    SCOPED_TRACE(ceiling);
+    MapState state = LegendState(3);
+    state.HeightMax = ceiling;
+    WritableSheet s(state);
+    MapViews& v = *s.views;
+    v.ReplaceMaps(state, DesignClient, QString());
+    v.SetGridType(state);
+    const QImage we = DrawWhole(*v.Chart2);
+    const Chart& c2 = *v.Chart2;
+    const std::vector<ProfileLabel> labels = WestEastElevationLabels(0, ceiling);
+    const ProfileLabel& unit = labels[labels.size() - 2];
+    ASSERT_EQ(unit.Text, QStringLiteral("   m"));
+    const int top = c2.CalcYPosValue(unit.Value) + unit.Offset;
+    EXPECT_GE(top, 0);
+    // "m" is the fourth character: aqua pixels right of the three blanks.
+    const int left = c2.CalcXPosValue(state.LonWest) - 36;
+    EXPECT_GT(testing::CountPixels(we, QRect(left + 18, top, 14, 15), testing::Aquaish), 5);
+  }
 }
 
 // A view set built on a read-only state draws no overlays.

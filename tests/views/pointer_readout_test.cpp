@@ -14,6 +14,7 @@ namespace {
 
 using testing::DefaultState;
 using testing::DesignClient;
+using testing::DrawInto;
 using testing::DrawWhole;
 using testing::WritableSheet;
 
@@ -102,7 +103,7 @@ TEST(PointerReadout, WestEastProfile) {
   DrawWhole(*v.Chart2);
   log.text[6] = log.text[12] = QStringLiteral("old");
   emit v.Chart2->MouseDown(Qt::LeftButton, {}, v.Chart2->CalcXPosValue(135.5),
-                           v.Chart2->LeftAxis.IStartPos);
+                           v.Chart2->ScreenMapping().Pixels(AxisSide::Left).IStartPos);
   EXPECT_DOUBLE_EQ(state.LegendLat, 1234.6);
   EXPECT_NEAR(state.LegendLon, 135.5, 0.03);
   EXPECT_EQ(log.order, AllPanels);
@@ -128,9 +129,9 @@ TEST(PointerReadout, SouthNorthProfileInBothLayouts) {
     int x, y;
     if (viewSet == 2) {
       x = c.CalcXPosValue(40);
-      y = c.LeftAxis.IStartPos;
+      y = c.ScreenMapping().Pixels(AxisSide::Left).IStartPos;
     } else {
-      x = c.BottomAxis.IStartPos;
+      x = c.ScreenMapping().Pixels(AxisSide::Bottom).IStartPos;
       y = c.CalcYPosValue(40);
     }
     log.text[8] = log.text[12] = QStringLiteral("old");
@@ -184,6 +185,39 @@ TEST(PointerReadout, OtherButtonsOnlyMoveTheLegendPosition) {
   emit v.Chart1->MouseDown(Qt::LeftButton, {}, v.Chart1->CalcXPosValue(140),
                            v.Chart1->CalcYPosValue(35));
   EXPECT_NEAR(state.LegendLon, 140, 0.05);
+}
+
+// A drawing into another surface (an export: a figure of another size, placed elsewhere)
+// works on a mapping of its own; a press on each view reads what it read before, and the
+// screen's picture is not drawn again for it.
+TEST(PointerReadout, ReadsAsBeforeAfterAnExportOfAnotherSize) {
+  for (int viewSet : {1, 2, 3}) {
+    SCOPED_TRACE(viewSet);
+    MapState state = DefaultState(viewSet);
+    WritableSheet s(state);
+    MapViews& v = *s.views;
+    StatusLog log;
+    log.Bind(v);
+    v.ReplaceMaps(state, DesignClient, QString());
+    for (Chart* c : {v.Chart1, v.Chart2, v.Chart3}) {
+      if (c->isHidden()) continue;
+      DrawWhole(*c);
+      auto press = [&] {
+        log.text.clear();
+        emit c->MouseDown(Qt::LeftButton, {}, c->width() / 3, c->height() / 2);
+        return std::make_pair(log.text, std::make_pair(state.LegendLon, state.LegendLat));
+      };
+      const auto before = press();
+      const ChartMapping screen = c->ScreenMapping();
+      const QSize figure = c->size() * 2 + QSize(123, 45);
+      ChartMapping drawn;
+      DrawInto(*c, figure + QSize(60, 70), QRect(QPoint(60, 70), figure), &drawn);
+      ASSERT_NE(drawn.PlotRect(), screen.PlotRect());  // the export had its own pixels
+      EXPECT_EQ(c->ScreenMapping().PlotRect(), screen.PlotRect());
+      EXPECT_EQ(c->CalcXPosValue(state.LonWest), screen.CalcXPosValue(state.LonWest));
+      EXPECT_EQ(press(), before);
+    }
+  }
 }
 
 TEST(LegendPlacing, RightPressThenTheMapMenuPutsTheBoxThere) {
