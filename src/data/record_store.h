@@ -8,9 +8,10 @@
 // 16.8 million short lines of a 200 MB file fit in well under one and a half times the file.
 //
 // The store and the data editor's text control.
-// The store is the authority. The editor (TForm2) fills its text control from the store when
-// it is shown or when the store changed under it, and the user's edits live in the control
-// until they are taken back. The rule that keeps the two from ever losing each other's lines:
+// The store is the authority. The editor (TForm2) draws the store's lines where they are and
+// keeps apart only the lines the user changed, until they are taken back; so it must follow
+// every change of the store at once. The rule that keeps the two from ever losing each
+// other's lines:
 //   - every reader of the whole store (plotting, saving) and every append first calls
 //     TakeBackEdits(), which asks the attached editor to hand over a modified text;
 //   - Clear() (and a replacing load, which clears) discards unsaved edits on purpose: a new
