@@ -221,9 +221,13 @@ TextPos RecordLines::Replace(TextPos from, TextPos to, QStringView text, EditKin
     if (last.Kind == kind && last.Line == from.Line && CountOf(last.After) == 1 &&
         (last.CaretAfter == from || last.CaretAfter == to)) {
       // The line the step had made is gone for good (no later step, nothing to redo): its
-      // block is let go, or typing on a long line would keep a copy of it per key.
-      for (const Piece& piece : before)
-        if (piece.Block >= 0) blocks_[std::size_t(piece.Block)].reset();
+      // block is let go, or typing on a long line would keep a copy of it per key. Only if
+      // the line replaced is that block: after a giving back it may be a line of the store,
+      // or of a block the history holds for other lines.
+      const Piece& made = last.After.front();
+      if (before.size() == 1 && made.Block >= 0 && before.front().Block == made.Block &&
+          before.front().First == made.First && blocks_[std::size_t(made.Block)]->Lines.size() == 1)
+        blocks_[std::size_t(made.Block)].reset();
       last.After = with;
       last.CaretAfter = after;
       return after;

@@ -176,6 +176,24 @@ TEST_F(RecordLinesTest, UndoReachesPastGivingBack) {
   EXPECT_EQ(test::Lines(store), (Strings{"Herbarium", broken, "53394512", "Field notes"}));
 }
 
+// Typing joins the step before even when givings back have changed how that step's line is
+// held (here as part of the bytes kept for an undone deletion): the lines around it stay.
+TEST_F(RecordLinesTest, TypingJoinsAcrossGivingsBack) {
+  Store({"a", "b", "c"});
+  qsizetype bad = -1;
+  model.Replace({1, 1}, {1, 1}, QStringLiteral("x"), RecordLines::EditKind::Typing);
+  ASSERT_TRUE(model.GiveBack(store, &bad));
+  model.Replace({1, 0}, {2, 1}, QString());
+  ASSERT_TRUE(model.GiveBack(store, &bad));
+  model.Undo();
+  EXPECT_EQ(model.Replace({1, 2}, {1, 2}, QStringLiteral("y"), RecordLines::EditKind::Typing),
+            (TextPos{1, 3}));
+  EXPECT_EQ(model.PlainText(), QStringLiteral("a\nbxy\nc\n"));
+  EXPECT_EQ(GivenBack(), (Strings{"a", "bxy", "c"}));
+  model.Undo();
+  EXPECT_EQ(model.PlainText(), QStringLiteral("a\nb\nc\n"));
+}
+
 TEST_F(RecordLinesTest, FindConfirmsHitsInTheDecodedLines) {
   // ア is 0x83 0x41, its trail byte the letter A; 漢 is 0x8A 0xBF.
   Store({"\x83\x41\x83\x41",
