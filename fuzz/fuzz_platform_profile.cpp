@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,14 +20,19 @@ void Check(bool condition) {
 }
 
 // What reading gives back for a written value: line breaks as blanks, outer blanks dropped,
-// at most 2047 bytes, not cut inside a double-byte character.
-QByteArray Expected(QByteArray value) {
+// at most 2047 bytes, not cut inside a character (CP932 double-byte, or UTF-8 in a file that
+// is UTF-8 or UTF-16 by its bytes).
+QByteArray Expected(QByteArray value, bool cp932) {
   value.replace('\r', ' ').replace('\n', ' ');
   qsizetype begin = 0, end = value.size();
   while (begin < end && (value[begin] == ' ' || value[begin] == '\t')) ++begin;
   while (end > begin && (value[end - 1] == ' ' || value[end - 1] == '\t')) --end;
   value = value.sliced(begin, end - begin);
-  if (value.size() > 2047) {
+  if (value.size() > 2047 && !cp932) {
+    qsizetype cut = 2047;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+    value.truncate(cut);
+  } else if (value.size() > 2047) {
     qsizetype cut = 0;
     while (cut < 2047) {
       const auto b = static_cast<unsigned char>(value[cut]);
@@ -70,13 +76,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Names and a value from the input itself, so they meet the file's own lines.
   const QByteArray section = Name(text.first(qMin<qsizetype>(text.size(), 12)), "Map");
   const QByteArray key = Name(text.mid(12, 8), "GY1");
-  const QByteArray value = text.mid(20);  // long ones too: reading cuts at 2047 bytes
+  QByteArray value = text.mid(20);  // long ones too: reading cuts at 2047 bytes
+  // The values of a UTF-8 (or UTF-16) file are UTF-8: a value that is not is kept to its
+  // ASCII bytes, so the file stays what it was.
+  const bool cp932 = ini.Kind().Encoding == velna::TextEncoding::Cp932;
+  if (!cp932 && QString::fromUtf8(value).toUtf8() != value) {
+    QByteArray ascii;
+    for (char c : value)
+      if (static_cast<unsigned char>(c) < 0x80) ascii += c;
+    value = ascii;
+  }
 
   const bool existed = ini.ReadString(section, key, "\x01missing") != "\x01missing";
   const std::size_t linesBefore = static_cast<std::size_t>(ini.Text().count('\n'));
   Check(ini.WriteString(section, key, value));
-  Check(ini.ReadString(section, key, "") == Expected(value));
-  Check(ini.ReadString(section.toLower(), key.toUpper(), "") == Expected(value));
+  Check(ini.ReadString(section, key, "") == Expected(value, cp932));
+  Check(ini.ReadString(section.toLower(), key.toUpper(), "") == Expected(value, cp932));
   // Replacing a value keeps the number of lines; a new key adds one or two (section) lines,
   // and maybe the line ending of a last line.
   const std::size_t linesAfter = static_cast<std::size_t>(ini.Text().count('\n'));
@@ -90,13 +105,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(file.open(QIODevice::ReadOnly));
     Check(file.readAll() == ini.Text());
   }
+  // Read again, the file may be recognised otherwise (the value written was its only text
+  // beyond ASCII, or made it valid UTF-8); pure ASCII reads the same either way.
   const velna::ProfileFile again(path);
-  Check(again.ReadString(section, key, "") == Expected(value));
-  Check(again.ReadString("DataFile", "Title", "d") == ini.ReadString("DataFile", "Title", "d"));
+  const QByteArray againText = again.Text();
+  const bool ascii = std::all_of(againText.begin(), againText.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (again.Kind() == ini.Kind() || ascii) {
+    Check(again.ReadString(section, key, "") == Expected(value, cp932));
+    Check(again.ReadString("DataFile", "Title", "d") == ini.ReadString("DataFile", "Title", "d"));
+  }
 
   // A second key written into the same section keeps the first one.
   Check(ini.WriteInteger(section, key + "x", -12));
   Check(ini.ReadInteger(section, key + "x", 0) == -12);
-  Check(ini.ReadString(section, key, "") == Expected(value));
+  Check(ini.ReadString(section, key, "") == Expected(value, cp932));
   return 0;
 }

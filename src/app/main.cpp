@@ -17,7 +17,9 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velna"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Velna for Windows"));
+  // The application's title is "Velna for Windows", but no display name is set: the window
+  // system would add it to every window's title (" バージョン情報 — Velna for Windows"). The
+  // message boxes carry it as their title instead.
   velna::InstallFontSubstitutions();
   if (commandLine) return velna::RunCommandLine(arguments);
 

@@ -87,7 +87,8 @@ const PanelDesign kPanels[TForm1::PanelCount] = {
 
 TForm1::TForm1(QStringList arguments, DialogHost* dialogs, QWidget* parent)
     : QMainWindow(parent),
-      ownHost_(dialogs ? nullptr : std::make_unique<QtDialogHost>(this)),
+      ownHost_(dialogs ? nullptr
+                       : std::make_unique<QtDialogHost>(this, QStringLiteral("Velna for Windows"))),
       Dialogs{dialogs ? *dialogs : *ownHost_, OpenDialog1, SaveDialog1, ColorDialog1},
       arguments_(std::move(arguments)) {
   setObjectName(QStringLiteral("Form1"));
@@ -124,6 +125,9 @@ TForm1::TForm1(QStringList arguments, DialogHost* dialogs, QWidget* parent)
   ConnectDataCommands();
   ConnectDisplayOptions();
   ConnectExport();
+  // Pop-up menus are windows of their own and take the application's font, not this
+  // window's: they are given the window's 16-pixel font here, the charts' menus too.
+  for (QMenu* menu : findChildren<QMenu*>()) menu->setFont(font());
 
   // A failed step of the start (an unreadable latitude in the settings file) is shown and
   // skips the rest; the program runs all the same.
@@ -152,9 +156,12 @@ void TForm1::BuildMenus() {
   FileMenu->addSeparator();
   item(FileMenu, ReLoadGrd, "ReLoadGrd", QStringLiteral("分布データを新規読込"));
   item(FileMenu, AddPlotItem, "AddPlotItem", QStringLiteral("分布データを追加読込"));
+  item(FileMenu, ReadOccurrenceItem, "ReadOccurrenceItem",
+       QStringLiteral("出現記録の表を読み込む (CSV・TSV)..."));
   item(FileMenu, SavePlotItem, "SavePlotItem", QStringLiteral("分布データを保存"));
   FileMenu->addSeparator();
   item(FileMenu, SaveToEMFItem, "SaveToEMFItem", QStringLiteral("図をEMF形式で保存"));
+  item(FileMenu, SaveFigureItem, "SaveFigureItem", QStringLiteral("図をPDF・SVG・PNG形式で保存"));
   FileMenu->addSeparator();
   item(FileMenu, MenuQuit, "MenuQuit", QStringLiteral("終  了"));
 
@@ -176,10 +183,10 @@ void TForm1::BuildMenus() {
   item(DetailMenu, PlotSize10, "PlotSize10", QStringLiteral("２次メッシュ表示"));
   item(DetailMenu, PlotSize0, "PlotSize0", QStringLiteral("経緯度による表示"));
   DetailMenu->addSeparator();
-  item(DetailMenu, NoMeshLine, "NoMeshLine", QStringLiteral("区画腺の表示無し"));
-  item(DetailMenu, FirstMeshLine, "FirstMeshLine", QStringLiteral("１次区画腺を表示"));
-  item(DetailMenu, SecondMeshLine, "SecondMeshLine", QStringLiteral("２次区画腺を表示"));
-  item(DetailMenu, ThirdMeshLine, "ThirdMeshLine", QStringLiteral("３次区画腺を表示"));
+  item(DetailMenu, NoMeshLine, "NoMeshLine", QStringLiteral("区画線の表示無し"));
+  item(DetailMenu, FirstMeshLine, "FirstMeshLine", QStringLiteral("１次区画線を表示"));
+  item(DetailMenu, SecondMeshLine, "SecondMeshLine", QStringLiteral("２次区画線を表示"));
+  item(DetailMenu, ThirdMeshLine, "ThirdMeshLine", QStringLiteral("３次区画線を表示"));
   DetailMenu->addSeparator();
   item(DetailMenu, PrefLines, "PrefLines", QStringLiteral("行政界を表示する"));
 
@@ -227,23 +234,24 @@ void TForm1::BuildStatusBar() {
   QFont small = StatusBar1->font();
   small.setPixelSize(12);
   StatusBar1->setFont(small);
-  // The panels lie side by side at their own widths; those beyond a narrow window's edge
-  // are cut off rather than squeezed over each other.
-  auto* row = new QWidget(StatusBar1);
-  row->setObjectName(QStringLiteral("StatusPanels"));
-  row->setMinimumWidth(0);
-  int x = 0;
+  // The panels lie side by side at their own widths; a narrow window first takes room from
+  // the last panel (never written) and then from the file name, so the read-out up to the
+  // grid-square code stays whole. Beyond that, panels past the edge are cut off rather than
+  // squeezed over each other.
+  StatusPanelRow = new QWidget(StatusBar1);
+  StatusPanelRow->setObjectName(QStringLiteral("StatusPanels"));
+  StatusPanelRow->setMinimumWidth(0);
   for (int i = 0; i < PanelCount; ++i) {
-    auto* label = new QLabel(QString::fromUtf16(kPanels[i].Text), row);
+    auto* label = new QLabel(QString::fromUtf16(kPanels[i].Text), StatusPanelRow);
     label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-    label->setGeometry(x, 0, kPanels[i].Width, 16);
     label->setAlignment(kPanels[i].Align);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setContentsMargins(2, 0, 2, 0);
     StatusPanels[i] = label;
-    x += kPanels[i].Width + 2;
   }
-  StatusBar1->addWidget(row, 1);
+  LayOutStatusPanels(StatusPanelRow->width());
+  StatusPanelRow->installEventFilter(this);
+  StatusBar1->addWidget(StatusPanelRow, 1);
   StatusBar1->setContentsMargins(0, 0, 0, 0);
   StatusBar1->layout()->setContentsMargins(0, 0, 0, 0);
 }
@@ -305,8 +313,35 @@ void TForm1::ConnectHandlers() {
 
 // ---- status bar ----
 
+void TForm1::LayOutStatusPanels(int width) {
+  constexpr int gap = 2;
+  constexpr int fileNameLeast = 120;
+  std::array<int, PanelCount> widths{};
+  int total = 0;
+  for (int i = 0; i < PanelCount; ++i) {
+    widths[i] = kPanels[i].Width;
+    total += widths[i] + gap;
+  }
+  int excess = total - width;
+  const int last = PanelCount - 1;
+  const int fromLast = std::clamp(excess, 0, widths[last]);
+  widths[last] -= fromLast;
+  excess -= fromLast;
+  const int fromName = std::clamp(excess, 0, widths[0] - fileNameLeast);
+  widths[0] -= fromName;
+  int x = 0;
+  for (int i = 0; i < PanelCount; ++i) {
+    StatusPanels[i]->setGeometry(x, 0, widths[i], 16);
+    StatusPanels[i]->setVisible(widths[i] > 0);
+    x += widths[i] + gap;
+  }
+}
+
 void TForm1::SetPanelText(int index, const QString& text) {
-  if (index >= 0 && index < PanelCount) StatusPanels[index]->setText(text);
+  if (index < 0 || index >= PanelCount) return;
+  // A read-out or a board value brings the panels back from under the record count.
+  StatusBar1->clearMessage();
+  StatusPanels[index]->setText(text);
 }
 
 QString TForm1::PanelText(int index) const {
@@ -366,7 +401,21 @@ void TForm1::InitializeVariables() {
 
 void TForm1::MenuQuitClick() {
   State.IniFileName = DefaultSettingsPath();
-  WriteIniFile(*Board, State);  // a failure keeps the window open
+  try {
+    WriteIniFile(*Board, State);  // a failure to write keeps the window open
+  } catch (const UnstorableSetting& e) {
+    // A text the file cannot hold need not trap the user: back to the board to change it,
+    // or quit without saving. Closing the question goes back, which loses nothing.
+    const int choice = Dialogs.Host.AskQuestion(
+        QString::fromUtf8(e.what()) +
+            QStringLiteral("\n\n設定画面に戻って直すか、保存せずに終了するかを選んでください"),
+        {QStringLiteral("設定画面に戻る"), QStringLiteral("保存せずに終了")});
+    if (choice != 1) {
+      Board->ReSetItemClick();
+      e.Field->setFocus();
+      return;
+    }
+  }
   if (State.HtmlHelpEntry && HelpViewer) {
     HelpViewer->close();
     delete HelpViewer;
@@ -398,9 +447,12 @@ void TForm1::BtnNewMapClick() {
   // The window's part around the build: the board hidden once it has been read, every view
   // repainted however the build ends.
   ScopeExit repaint([this] { RepaintViews(); });
+  // A build that fails before its base map is drawn shows the board again, where the range,
+  // ratio or base-map file can be put right.
   BuildMap(MapBuildParts{*Board, *Views, *Store, Categories, ClientSize(),
                          [this] { Board->hide(); }, [this] { Views->Chart0->repaint(); },
-                         [this](const RecordReport& report) { ShowRecordReport(report); }});
+                         [this](const RecordReport& report) { ShowRecordReport(report); },
+                         [this] { Board->ReSetItemClick(); }});
   EditMenu->setEnabled(true);
 }
 
@@ -420,13 +472,14 @@ PlotTarget TForm1::CurrentPlotTarget() {
 
 void TForm1::ShowRecordReport(const RecordReport& report) {
   LastReport = report;
-  // The last panel, otherwise unused, says how many records are missing from the map; it
-  // grows to its text, and the data editor lists the lines.
-  QLabel* panel = StatusPanels[PanelCount - 1];
-  panel->setText(ReportSummary(report));
-  panel->setToolTip(panel->text());
-  panel->resize(std::max(kPanels[PanelCount - 1].Width, panel->sizeHint().width()),
-                panel->height());
+  // The panels of the 800-pixel window leave no room for the count, so it stands over them
+  // as the status bar's message until the next read-out or pass; the data editor lists the
+  // lines.
+  const QString summary = ReportSummary(report);
+  if (summary.isEmpty())
+    StatusBar1->clearMessage();
+  else
+    StatusBar1->showMessage(summary);
 }
 
 void TForm1::RepaintViews() {
@@ -451,12 +504,28 @@ void TForm1::ReadGrdFile(QObject* sender) {
   const QString chosen = Dialogs.Host.ExecuteOpen(OpenDialog1) ? OpenDialog1.FileName : QString();
   velna::ReadGrdFile(*Store, CurrentPlotTarget(), append, chosen,
                      [this](const QString& name) { Board->SetEditText(Board->EditGrdFile, name); });
+  // Every view that shows records, the profiles too: a pass replaces their points.
   RepaintViews();
 }
 
 void TForm1::SavePlotItemClick() {
   SaveDialog1.DefaultExt = QStringLiteral("grd");
   if (Dialogs.Host.ExecuteSave(SaveDialog1)) Store->SaveToFile(SaveDialog1.FileName);
+}
+
+void TForm1::ReadOccurrenceItemClick() {
+  OccurrenceDialog1.Filter = {
+      {QStringLiteral("出現記録の表 (*.csv,*.tsv,*.txt)"), QStringLiteral("*.csv *.tsv *.txt")},
+      {QStringLiteral("すべてのﾌｧｲﾙ (*.*)"), QStringLiteral("*.*")}};
+  if (OccurrenceDialog1.InitialDir.isEmpty())
+    OccurrenceDialog1.InitialDir = ExtractFileDir(State.DataFileName);
+  const QString chosen =
+      Dialogs.Host.ExecuteOpen(OccurrenceDialog1) ? OccurrenceDialog1.FileName : QString();
+  OccurrenceImportResult result =
+      velna::ReadOccurrenceTable(*Store, CurrentPlotTarget(), Dialogs.Host, chosen, this);
+  if (result.Imported)
+    LastOccurrenceImport = std::make_shared<const OccurrenceImportResult>(std::move(result));
+  RepaintViews();
 }
 
 void TForm1::ClearPlotItemClick() {
@@ -591,12 +660,14 @@ void TForm1::ConnectDataCommands() {
   on(ReLoadGrd, [this] { ReadGrdFile(ReLoadGrd); });
   on(AddPlotItem, [this] { ReadGrdFile(AddPlotItem); });
   on(SavePlotItem, [this] { SavePlotItemClick(); });
+  on(ReadOccurrenceItem, [this] { ReadOccurrenceItemClick(); });
   on(ClearPlotItem, [this] { ClearPlotItemClick(); });
   on(EdDataItem, [this] { EditDataItemClick(); });
   on(EditMarkItem, [this] { EditMarkItemClick(); });
   on(Views->EditLegend, [this] { EditMarkItemClick(); });
   on(Views->EditLegend0, [this] { EditMarkItemClick(); });
   MrkEd->OnPlotOnMap = [this] { PlotOnMap(); };
+  MrkEd->Store = Store.get();
   OnFileDropped = [this](const QString& path) { WMDropFiles(path); };
 
   Form2->OnReadGrdFile = [this](QObject* sender) { ReadGrdFile(sender); };
@@ -616,6 +687,8 @@ void TForm1::ConnectExport() {
   };
   connect(SaveToEMFItem, &QAction::triggered, this,
           Guarded(host, [this] { Export->SaveToEMFItemClick(Dialogs); }));
+  connect(SaveFigureItem, &QAction::triggered, this,
+          Guarded(host, [this] { Export->SaveFigureItemClick(Dialogs.Host); }));
   on(CopyEMFItem, &FigureExport::CopyEMFItemClick);
   on(Views->EMFCopyTo_C1, &FigureExport::EMFCopyTo_C1Click);
   on(Views->EMFCopyTo_C0, &FigureExport::EMFCopyTo_C1Click);  // the corner chart copies the map
@@ -676,6 +749,9 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == StatusPanelRow && event->type() == QEvent::Resize) {
+    LayOutStatusPanels(StatusPanelRow->width());
+  }
   if (watched == Board && (event->type() == QEvent::Show || event->type() == QEvent::Hide ||
                            event->type() == QEvent::Move)) {
     UpdateSheetExtent();

@@ -29,6 +29,7 @@ class FigureExport;
 class MapViews;
 class MrkEdPanel;
 class RecordStore;
+struct OccurrenceImportResult;
 class SettingBoard;
 class TAboutBox;
 class TForm2;
@@ -50,10 +51,13 @@ class TForm1 : public QMainWindow {
   CategoryTable Categories;
   // What the last plotting pass did not plot, and why.
   RecordReport LastReport;
+  // The rows of the last occurrence table read that give no record (null: none read yet).
+  std::shared_ptr<const OccurrenceImportResult> LastOccurrenceImport;
 
   // The shared dialogs and their states, which persist between commands.
   FileDialogState OpenDialog1;
   FileDialogState SaveDialog1;
+  FileDialogState OccurrenceDialog1;  // the open dialog of occurrence tables
   ColorDialogState ColorDialog1;
   SharedDialogs Dialogs;
 
@@ -69,8 +73,10 @@ class TForm1 : public QMainWindow {
   QAction* SaveIniFileItem = nullptr;
   QAction* ReLoadGrd = nullptr;
   QAction* AddPlotItem = nullptr;
+  QAction* ReadOccurrenceItem = nullptr;  // "出現記録の表を読み込む (CSV・TSV)..."
   QAction* SavePlotItem = nullptr;
   QAction* SaveToEMFItem = nullptr;
+  QAction* SaveFigureItem = nullptr;  // PDF, SVG or PNG of the figure
   QAction* MenuQuit = nullptr;
   QAction* CopyEMFItem = nullptr;
   QAction* ClearPlotItem = nullptr;
@@ -104,6 +110,7 @@ class TForm1 : public QMainWindow {
   static constexpr int PanelCount = 14;
   QStatusBar* StatusBar1 = nullptr;
   std::array<QLabel*, PanelCount> StatusPanels{};
+  QWidget* StatusPanelRow = nullptr;  // the panels' strip
   void SetPanelText(int index, const QString& text);
   QString PanelText(int index) const;
 
@@ -138,6 +145,7 @@ class TForm1 : public QMainWindow {
   // Data files and the data editor.
   void ReadGrdFile(QObject* sender);  // appends only for AddPlotItem
   void SavePlotItemClick();
+  void ReadOccurrenceItemClick();  // an occurrence table, through its confirmation dialog
   void ClearPlotItemClick();
   void EditDataItemClick();
   void EditMarkItemClick();  // opens the legend editor
@@ -199,6 +207,8 @@ class TForm1 : public QMainWindow {
  private:
   void BuildMenus();
   void BuildStatusBar();
+  // The panels at their widths for a strip width pixels wide (see BuildStatusBar).
+  void LayOutStatusPanels(int width);
   void BuildSheet();
   void ConnectHandlers();
   void ConnectDataCommands();

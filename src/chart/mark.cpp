@@ -1,6 +1,7 @@
 #include "chart/mark.h"
 
 #include <QLine>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPoint>
 #include <algorithm>
@@ -9,10 +10,19 @@ namespace velna {
 
 namespace {
 
-// A filled polygon: the inside by the brush alone, then the outline edge by edge. The raster
-// engine's polygon outline leaves out a corner pixel of a triangle; lines keep both ends, so
-// the outline reaches every corner of the box.
+// A filled polygon. On a raster surface at the screen's scale the inside by the brush alone,
+// then the outline edge by edge: the raster engine's polygon outline leaves out a corner pixel
+// of a triangle, and lines keep both ends, so the outline reaches every corner of the box. Any
+// other surface (a metafile, SVG, PDF, or a bitmap drawn at a higher resolution, where the
+// outline is wider than a pixel) gets one polygon with its outline pen, drawn closed through
+// every corner.
 void OutlinedPolygon(QPainter& painter, const QPoint* p, int n) {
+  const QPaintEngine* engine = painter.paintEngine();
+  if (engine == nullptr || engine->type() != QPaintEngine::Raster ||
+      painter.deviceTransform().type() > QTransform::TxTranslate) {
+    painter.drawPolygon(p, n);
+    return;
+  }
   const QPen pen = painter.pen();
   painter.setPen(Qt::NoPen);
   painter.drawPolygon(p, n);
@@ -20,6 +30,15 @@ void OutlinedPolygon(QPainter& painter, const QPoint* p, int n) {
   QLine edges[4];
   for (int i = 0; i < n; ++i) edges[i] = QLine(p[i], p[(i + 1) % n]);
   painter.drawLines(edges, n);
+}
+
+// The one pixel of a square or circle of size 0: an empty box draws nothing on the raster
+// engine.
+void Dot(QPainter& painter, int x, int y) {
+  if (painter.pen().style() != Qt::NoPen)
+    painter.drawPoint(x, y);
+  else
+    painter.fillRect(QRect(x, y, 1, 1), painter.brush());
 }
 
 }  // namespace
@@ -35,10 +54,16 @@ void DrawMark(QPainter& painter, PointerStyle style, int x, int y, int size) {
   // A stroked QRect covers width + 1 pixels, so these boxes cover l..r and t..b exactly.
   switch (style) {
     case PointerStyle::Rectangle:
-      painter.drawRect(QRect(l, t, 2 * s, 2 * s));
+      if (s == 0)
+        Dot(painter, x, y);
+      else
+        painter.drawRect(QRect(l, t, 2 * s, 2 * s));
       break;
     case PointerStyle::Circle:
-      painter.drawEllipse(QRect(l, t, 2 * s, 2 * s));
+      if (s == 0)
+        Dot(painter, x, y);
+      else
+        painter.drawEllipse(QRect(l, t, 2 * s, 2 * s));
       break;
     case PointerStyle::Triangle: {
       const QPoint p[3] = {{l, b}, {r, b}, {x, t}};

@@ -176,7 +176,7 @@ void Export(FigureExport& figure, const CommandLine& line, int viewSet) {
       figure.SaveFigureSvg(line.Figure);
       break;
     case FigureFormat::Png:
-      figure.SaveFigurePng(line.Figure);
+      figure.SaveFigurePng(line.Figure, line.Dpi > 0 ? line.Dpi : 96);
       break;
   }
 }

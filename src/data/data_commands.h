@@ -5,12 +5,17 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
-#include "state/map_state.h"
 #include "data/plotting.h"
+#include "importers/occurrence_table.h"
+#include "state/map_state.h"
+
+class QWidget;
 
 namespace velna {
 
+class DialogHost;
 class RecordStore;
 
 // Everything a plotting pass needs besides the store.
@@ -38,5 +43,27 @@ void ClearPlotItemClick(RecordStore& store, MapState& state, const CategoryTable
 void WMDropFiles(RecordStore& store, PlotTarget target, const QStringList& droppedPaths);
 // The same for the one path the main window took from the drop (TForm1::OnFileDropped).
 void WMDropFiles(RecordStore& store, PlotTarget target, const QString& droppedPath);
+
+// The rows of the last occurrence table read that give no record, for the record report.
+struct OccurrenceImportResult {
+  bool Imported = false;  // false: cancelled
+  QString Path;
+  qint64 Records = 0;
+  std::vector<RowProblem> Skipped;
+  std::vector<CategoryValue> Categories;  // what the Skipped entries' details point into
+};
+
+// "出現記録の表を読み込む (CSV・TSV)..." after its open dialog (chosenFile empty: cancelled,
+// nothing happens): reads the table's start, shows the confirmation (OccurrenceDialog,
+// through host, a child of parent); when it is accepted, the data lines for the chosen
+// categories replace the store's lines or follow them, as the dialog says, and the whole
+// store is plotted. A table that cannot be read throws before the store is touched; a
+// cancelled dialog changes nothing. The board's data-file field is left alone: the table is
+// not a data file the map build could read again.
+OccurrenceImportResult ReadOccurrenceTable(RecordStore& store, PlotTarget target, DialogHost& host,
+                                           const QString& chosenFile, QWidget* parent = nullptr);
+
+// Puts the data lines into the store: replace clears it first.
+void StoreOccurrenceData(RecordStore& store, const OccurrenceData& data, bool replace);
 
 }  // namespace velna

@@ -1,70 +1,43 @@
 #include "data/data_file.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <cstring>
 #include <stdexcept>
 
 #include "data/record_store.h"
+#include "platform/text_file.h"
 
 namespace velna {
 
 namespace {
 
-[[noreturn]] void ThrowCannotRead(const QString& fileName) {
-  throw std::runtime_error(
-      QStringLiteral("%1 を読み込めません").arg(QDir::toNativeSeparators(fileName)).toStdString());
+[[noreturn]] void Throw(const QString& message) {
+  throw std::runtime_error(message.toStdString());
 }
 
-// One line of the file (CR of a CR LF already gone) into the store, without its comment.
-inline void StoreLine(RecordStore::AppendBatch& batch, const char* begin, const char* end) {
-  const void* semicolon = std::memchr(begin, ';', std::size_t(end - begin));
-  if (semicolon) {
-    end = static_cast<const char*>(semicolon);
-    if (end == begin) return;  // the whole line is a comment
-  }
-  batch.Append(QByteArrayView(begin, end - begin));
-}
-
-inline void StoreRawLine(RecordStore::AppendBatch& batch, const char* begin, const char* end) {
-  if (end > begin && end[-1] == '\r') --end;
-  StoreLine(batch, begin, end);
-}
-
-void ReadLines(QFile& file, RecordStore& store, const QString& fileName) {
+void ReadLines(TextLineReader& reader, RecordStore& store, const QString& fileName) {
   RecordStore::AppendBatch batch(store);
-  // The file size bounds what is stored; a file that grows meanwhile only regrows the buffer.
-  const qint64 size = file.size();
+  // The file size bounds what is stored (UTF-16 halves on the way); a file that grows
+  // meanwhile only regrows the buffer.
+  const qint64 size = reader.FileSize();
   if (size > 0 && size < (qint64(1) << 31)) batch.Reserve(qsizetype(size) + 1);
 
-  constexpr qint64 kChunk = 1 << 20;
-  QByteArray chunk(kChunk, Qt::Uninitialized);
-  QByteArray carry;  // the start of a line that runs on into the next chunk
-  for (;;) {
-    const qint64 got = file.read(chunk.data(), kChunk);
-    if (got < 0) ThrowCannotRead(fileName);
-    if (got == 0) break;
-    const char* p = chunk.constData();
-    const char* const end = p + got;
-    while (p < end) {
-      const void* found = std::memchr(p, '\n', std::size_t(end - p));
-      if (!found) {
-        carry.append(p, end - p);
-        break;
+  QByteArrayView line;
+  QByteArray converted;
+  while (reader.Next(line)) {
+    // The comment goes first: it is not stored, so what it holds does not matter.
+    const qsizetype semicolon = line.indexOf(';');
+    if (semicolon == 0) continue;  // the whole line is a comment
+    if (semicolon > 0) line = line.first(semicolon);
+    if (reader.Encoding() != TextEncoding::Cp932) {
+      if (!LineToCp932(line, reader.Encoding(), converted)) {
+        Throw(QStringLiteral("%1 の %2 行目に Shift-JIS で表せない文字があります")
+                  .arg(QDir::toNativeSeparators(fileName))
+                  .arg(reader.LineNumber()));
       }
-      const char* lf = static_cast<const char*>(found);
-      if (carry.isEmpty()) {
-        StoreRawLine(batch, p, lf);
-      } else {
-        carry.append(p, lf - p);
-        StoreRawLine(batch, carry.constData(), carry.constData() + carry.size());
-        carry.clear();
-      }
-      p = lf + 1;
+      line = converted;
     }
+    batch.Append(line);
   }
-  if (!carry.isEmpty()) StoreRawLine(batch, carry.constData(), carry.constData() + carry.size());
 }
 
 }  // namespace
@@ -72,11 +45,10 @@ void ReadLines(QFile& file, RecordStore& store, const QString& fileName) {
 void LoadDataFile(RecordStore& store, const QString& fileName, bool replace,
                   const std::function<void(const QString&)>& setDataFileField) {
   try {
-    QFile file(fileName);
-    // QFile opens a folder on some systems; it is no data file either way.
-    if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly)) ThrowCannotRead(fileName);
+    // A folder, a missing file, a FIFO or a device throws here, before the store is touched.
+    TextLineReader reader(fileName);
     if (replace) store.Clear();
-    ReadLines(file, store, fileName);
+    ReadLines(reader, store, fileName);
   } catch (...) {
     if (replace && setDataFileField) setDataFileField(fileName);
     throw;

@@ -14,6 +14,9 @@
 #include <string_view>
 #include <utility>
 
+#include "chart/chart.h"
+#include "data/plotting.h"
+#include "data/record_store.h"
 #include "platform/convert.h"
 #include "platform/cp932.h"
 #include "platform/dialog_host.h"
@@ -67,6 +70,10 @@ ClickLabel* NewColourSquare(QWidget* parent) {
   QFont f = label->font();
   f.setPixelSize(16);  // a square that shows its colour plainly
   label->setFont(f);
+  // Roles of its own: a label inherits its parent's background role, and on the map's white
+  // sheet (Base) it would paint its text with Text, never the colour set on WindowText.
+  label->setBackgroundRole(QPalette::Window);
+  label->setForegroundRole(QPalette::WindowText);
   QPalette p = label->palette();
   p.setColor(QPalette::Window, Qt::white);
   label->setPalette(p);
@@ -75,13 +82,14 @@ ClickLabel* NewColourSquare(QWidget* parent) {
 
 }  // namespace
 
+// The role the label paints its text with, wherever it lies.
 Colour LabelFontColor(const QLabel& label) {
-  return FromQColor(label.palette().color(QPalette::WindowText));
+  return FromQColor(label.palette().color(label.foregroundRole()));
 }
 
 void SetLabelFontColor(QLabel& label, Colour colour) {
   QPalette p = label.palette();
-  p.setColor(QPalette::WindowText, ToQColor(colour));
+  p.setColor(label.foregroundRole(), ToQColor(colour));
   label.setPalette(p);
 }
 
@@ -99,12 +107,16 @@ MrkEdPanel::MrkEdPanel(MapState& state, DialogHost& host, ColorDialogState& colo
     facePalette.setColor(role, QApplication::palette().color(role));
   }
   setPalette(facePalette);
+  // Its own background role too: the one it would inherit from the sheet is Base (white).
+  setBackgroundRole(QPalette::Window);
   setAutoFillBackground(true);
   QFont panelFont;
   panelFont.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
   panelFont.setPixelSize(14);
   setFont(panelFont);
   setGeometry(kPanelX, kPanelY, kPanelWidth, kPanelHeight);
+  // A right press on it opens no menu of the map either (the text fields keep their own).
+  setContextMenuPolicy(Qt::PreventContextMenu);
 
   Title = new QLabel(QStringLiteral("分布図凡例の編集"), this);
   Title->setObjectName(QStringLiteral("Title"));
@@ -179,7 +191,18 @@ MrkEdPanel::MrkEdPanel(MapState& state, DialogHost& host, ColorDialogState& colo
   hide();
 }
 
+void MrkEdPanel::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+}
+void MrkEdPanel::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+}
+void MrkEdPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
+}
+
 void MrkEdPanel::EditMarkItemClick() {
+  PlaceWhereItShowsWhole();
   show();
   raise();
   const int n = std::clamp(state_.CategoryCount, 0, RowCount);
@@ -195,6 +218,30 @@ void MrkEdPanel::EditMarkItemClick() {
     shownName_[r] = Cp932Decode(shownNameBytes_[r]);
     EditLegName[r]->setText(shownName_[r]);
   }
+}
+
+void MrkEdPanel::PlaceWhereItShowsWhole() {
+  // At the map's top-left corner, unless a view stacked above the map (the west-east profile
+  // of the three-view layout) lies over that corner: then just below it.
+  QWidget* map = parentWidget();
+  QWidget* sheet = map ? map->parentWidget() : nullptr;
+  int top = kPanelY;
+  if (sheet != nullptr) {
+    const QObjectList siblings = sheet->children();  // in stacking order, the lowest first
+    const qsizetype mapAt = siblings.indexOf(map);
+    for (int pass = 0; pass < 4; ++pass) {
+      const QRect onSheet(map->pos() + QPoint(kPanelX, top), QSize(kPanelWidth, kPanelHeight));
+      int below = top;
+      for (qsizetype i = mapAt + 1; i < siblings.size(); ++i) {
+        const auto* view = qobject_cast<const Chart*>(siblings[i]);
+        if (view == nullptr || view->isHidden() || !view->geometry().intersects(onSheet)) continue;
+        below = std::max(below, view->geometry().bottom() + 1 - map->y());
+      }
+      if (below == top) break;
+      top = below;
+    }
+  }
+  move(kPanelX, top);
 }
 
 void MrkEdPanel::MrkColorClick(int row) {
@@ -230,12 +277,19 @@ QByteArray MrkEdPanel::NameBytes(int row) const {
   if (text == shownName_[row]) return shownNameBytes_[row];
   bool ok = true;
   QByteArray bytes = Cp932Encode(text, &ok);
-  if (!ok) {
-    throw std::runtime_error(QStringLiteral("凡例名 '%1' には Shift-JIS で表せない文字があります")
-                                 .arg(text)
-                                 .toUtf8()
-                                 .toStdString());
+  auto refuse = [&text](const QString& why) {
+    throw std::runtime_error(
+        QStringLiteral("凡例名 '%1' は使えません: %2").arg(text, why).toUtf8().toStdString());
+  };
+  if (!ok) refuse(QStringLiteral("Shift-JIS で表せない文字があります"));
+  // The name becomes its category's header line, so it must read as one.
+  if (text.isEmpty()) refuse(QStringLiteral("名前がありません"));
+  if (!IsCategoryHeader(bytes)) {
+    refuse(bytes.size() <= 5 ? QStringLiteral("6 バイト (全角 3 文字) 以上にしてください")
+                             : QStringLiteral("空白や数字で始まる名前は分類の見出しになりません"));
   }
+  if (bytes.contains(';')) refuse(QStringLiteral("「;」から後はデータファイルの注釈になります"));
+  if (bytes.contains('\n') || bytes.contains('\r')) refuse(QStringLiteral("改行は入れられません"));
   return bytes;
 }
 
@@ -261,6 +315,14 @@ void MrkEdPanel::BtnReDrawClick() {
     m.RimColor = MarkRim[r]->isChecked() ? 0 : m.FillColor;
     QByteArray name = NameBytes(r);
     state_.CategoryMarks[k] = m;
+    if (Store && name != shownNameBytes_[r]) {
+      // The header line names the category at every plotting pass: the new name goes there.
+      Store->TakeBackEdits();
+      const qsizetype line = CategoryHeaderLine(*Store, k);
+      if (line >= 0) Store->ReplaceLine(line, name);
+      shownNameBytes_[r] = name;
+      shownName_[r] = EditLegName[r]->text();
+    }
     state_.LegendNames[k] = std::move(name);
   }
   hide();

@@ -7,9 +7,9 @@
 // neither filled nor read and keep whatever they showed.
 //
 // Two choices of ours:
-// - A legend name typed here is stored in MapState::LegendNames, but the replot that follows
-//   names every category again from its header line in the data, so the header text is what
-//   the legend shows (as the manual says: names come from the header lines).
+// - A legend name changed here rewrites its category's header line in the record store (the
+//   line keeps its place, every other line its bytes), so the name survives every replot and
+//   is saved with the data. A name that could not be a header line is refused.
 // - A shape typed that matches no item stores Style -1; the views draw any Style outside
 //   0..7 as the square (MarkShape).
 #pragma once
@@ -31,6 +31,7 @@ class QPushButton;
 namespace velna {
 
 class DialogHost;
+class RecordStore;
 struct ColorDialogState;
 
 // The text colour of a label (the fill colour a MrkColor label shows), and setting it.
@@ -51,6 +52,9 @@ class MrkEdPanel : public QFrame {
   // What the main window provides: plots the whole store again and repaints (the main
   // window's PlotOnMap).
   std::function<void()> OnPlotOnMap;
+  // The records, whose header lines changed names rewrite. Null: a changed name is only
+  // stored in LegendNames, where the next plotting pass replaces it.
+  RecordStore* Store = nullptr;
 
   // Columns 4..8 of the category table (CBoxMark, CBoxSize, MrkColor, MarkRim, EditLegName)
   // get this panel's controls of rows 1..6; columns 1..3 (the series) are left as they are.
@@ -58,7 +62,9 @@ class MrkEdPanel : public QFrame {
 
   // Handlers. Each may throw; the panel's own buttons run theirs through RunGuarded, so a
   // failure shows in the host's error box.
-  void EditMarkItemClick();  // shows the panel with the categories' marks and names
+  // Shows the panel with the categories' marks and names, at the map's top-left corner or,
+  // where another view lies over that corner, just below it, so it shows whole.
+  void EditMarkItemClick();
   void MrkColor1Click();
   void MrkColor2Click();
   void MrkColor3Click();
@@ -66,9 +72,12 @@ class MrkEdPanel : public QFrame {
   void MrkColor5Click();
   void MrkColor6Click();
   void BtnCancelClick();  // hides the panel; rows and marks stay as they are
-  // Stores rows for categories 1..n in that order, hides the panel and replots. A size that
-  // is not an integer throws the conversion error there: the categories before keep their
-  // new values, the panel stays open and nothing is replotted.
+  // Stores rows for categories 1..n in that order, hides the panel and replots. A changed
+  // name also becomes the text of its category's header line in the store. A size that is
+  // not an integer throws the conversion error there, and so does a name that would not
+  // start a header line (empty, 5 bytes or fewer, starting with a blank or a digit, holding
+  // ";" which starts a comment in the file, or a character Shift-JIS cannot hold): the
+  // categories before keep their new values, the panel stays open and nothing is replotted.
   void BtnReDrawClick();
 
   // Controls, rows 1..6 (index 0 is not used), named as their objectName.
@@ -82,8 +91,16 @@ class MrkEdPanel : public QFrame {
   QPushButton* BtnCancel = nullptr;  // "取消"
   QPushButton* BtnReDraw = nullptr;  // "再描画"
 
+ protected:
+  // Presses on the panel are the panel's own: passed on, they would reach the map below,
+  // whose press handler moves the legend and writes the status bar.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
  private:
   void MrkColorClick(int row);
+  void PlaceWhereItShowsWhole();
   QByteArray NameBytes(int row) const;
 
   MapState& state_;

@@ -39,6 +39,19 @@ inline bool IsRecordStart(char c) {
 
 }  // namespace
 
+bool IsCategoryHeader(QByteArrayView line) {
+  return line.size() > 5 && !IsRecordStart(line.front());
+}
+
+qsizetype CategoryHeaderLine(const RecordStore& store, int k) {
+  if (k < 1 || k > MaxCategories) return -1;
+  int seen = 0;
+  for (qsizetype i = 0; i < store.Count(); ++i) {
+    if (IsCategoryHeader(store.Line(i)) && ++seen == k) return i;
+  }
+  return -1;
+}
+
 void PlottingH(const MapState& state, const CategoryTable& categories, int k, float lon,
                float lat) {
   PointSeries* h = categories[std::size_t(k)].H;
@@ -95,7 +108,7 @@ void PlotOnMap(RecordStore& store, MapState& state, const CategoryTable& categor
     const QByteArrayView bytes = store.Line(i);
     if (bytes.size() <= 5) continue;
     const std::string_view line(bytes.data(), std::size_t(bytes.size()));
-    const bool record = IsRecordStart(line.front());
+    const bool record = !IsCategoryHeader(bytes);
     // From a seventh header on nothing plots; the lines are still reported.
     if (pastSixth) {
       skip(i, SkipReason::AfterSixthCategory, RecordFault::None);

@@ -1,6 +1,7 @@
 // Plotting the records of the store into the category series of the three views.
 #pragma once
 
+#include <QByteArrayView>
 #include <functional>
 
 #include "data/record_report.h"
@@ -33,6 +34,14 @@ struct PlotViews {
 // Series missing from the table (null) are passed over.
 void PlotOnMap(RecordStore& store, MapState& state, const CategoryTable& categories,
                const PlotViews& views);
+
+// Whether a line of the store opens a category: more than 5 bytes, and a first byte that is
+// neither a blank nor a digit.
+bool IsCategoryHeader(QByteArrayView line);
+
+// The index of the line that opens category k (1..6) when the store is plotted: the k-th
+// header line; -1 when the store has fewer. Does not take the editor's edits back.
+qsizetype CategoryHeaderLine(const RecordStore& store, int k);
 
 // One point of category k (1..6) in the horizontal map, with the category's mark.
 void PlottingH(const MapState& state, const CategoryTable& categories, int k, float lon, float lat);

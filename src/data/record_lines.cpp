@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "data/record_store.h"
-#include "platform/cp932.h"
+#include "platform/text_encoding.h"
 
 namespace velna {
 
@@ -14,15 +14,16 @@ namespace {
 
 constexpr std::size_t kUnreachable = std::numeric_limits<std::size_t>::max();
 
-// Decoded bytes of one line as shown: a CR would otherwise break the line for the eye.
+// Decoded bytes of one line as shown: a byte that is not CP932 as a character of its own,
+// which encodes back to it; a CR as a symbol, as it would otherwise break the line for the eye.
 QString Shown(QByteArrayView bytes) {
-  QString text = Cp932Decode(bytes);
+  QString text = Cp932DecodeKeepingBytes(bytes);
   text.replace(QLatin1Char('\r'), QChar(kShownCarriageReturn));
   return text;
 }
 
 // Typed or pasted text as lines: every kind of line break is one LF.
-QStringList SplitLines(QStringView text) {
+QStringList TypedLines(QStringView text) {
   QString normal = text.toString();
   normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   for (const char16_t c : {u'\r', u'\u2028', u'\u2029'})
@@ -189,7 +190,7 @@ TextPos RecordLines::Replace(TextPos from, TextPos to, QStringView text, EditKin
   from = Clamp(from);
   to = Clamp(to);
   if (to < from) std::swap(from, to);
-  const QStringList parts = SplitLines(text);
+  const QStringList parts = TypedLines(text);
   auto block = std::make_shared<Block>();
   block->Lines.reserve(std::size_t(parts.size()));
   const QString head = LineText(from.Line).left(from.Column);
@@ -283,9 +284,9 @@ std::optional<QByteArray> RecordLines::Encode(qsizetype* badLine) const {
       } else {
         QString raw = text;
         raw.replace(QChar(kShownCarriageReturn), QLatin1Char('\r'));
-        bool ok = true;
-        out.append(Cp932Encode(raw, &ok));
-        if (!ok) {
+        qsizetype badAt = -1;
+        out.append(Cp932EncodeKeepingBytes(raw, &badAt));
+        if (badAt >= 0) {
           *badLine = line;
           return std::nullopt;
         }
@@ -388,8 +389,9 @@ std::optional<std::pair<TextPos, TextPos>> RecordLines::Find(QStringView query,
   from = Clamp(from);
   QString raw = query.toString();
   raw.replace(QChar(kShownCarriageReturn), QLatin1Char('\r'));
-  bool encodable = true;
-  const QByteArray bytes = Cp932Encode(raw, &encodable);
+  qsizetype badAt = -1;
+  const QByteArray bytes = Cp932EncodeKeepingBytes(raw, &badAt);
+  const bool encodable = badAt < 0;
   const auto hit = [&](qsizetype line, qsizetype column) {
     return std::pair{TextPos{line, column}, TextPos{line, column + query.size()}};
   };

@@ -9,7 +9,8 @@
 // The lines shown are the store's lines and, after them, the line the caret reaches past
 // the last line break: a store of n lines shows n + 1 lines, the last one empty. Lines and
 // columns count from 0; a column counts UTF-16 code units of the decoded line, a CR inside a
-// line being shown as one symbol (U+240D).
+// line being shown as one symbol (U+240D) and a byte that is not CP932 as one character
+// (Cp932DecodeKeepingBytes) that goes back as that byte.
 //
 // Every edit is one replacement of a range by a text, kept with the pieces it replaced so
 // that undo and redo put back exactly the pieces (and so the bytes) that were there.

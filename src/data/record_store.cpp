@@ -33,6 +33,17 @@ void RecordStore::Append(QByteArrayView line) {
   Changed();
 }
 
+void RecordStore::ReplaceLine(qsizetype i, QByteArrayView line) {
+  TakeBackEdits();
+  if (i < 0 || i >= Count()) return;
+  const qsizetype begin = starts_[std::size_t(i)];
+  const qsizetype oldSize = Line(i).size();
+  text_.replace(begin, oldSize, line);
+  const qsizetype shift = line.size() - oldSize;
+  for (std::size_t k = std::size_t(i) + 1; k < starts_.size(); ++k) starts_[k] += shift;
+  Changed();
+}
+
 void RecordStore::AppendRaw(QByteArrayView line) {
   PushStart(text_.size());
   text_.append(line);

@@ -62,6 +62,11 @@ class RecordStore {
   // editor's edits back first, so the line goes after them.
   void Append(QByteArrayView line);
 
+  // Replaces line i (0-based) by line (without its line break; no LF in it). Every other line
+  // keeps its place and its bytes. Takes the editor's edits back first, so i counts the
+  // lines the user sees; an i outside the lines after that changes nothing.
+  void ReplaceLine(qsizetype i, QByteArrayView line);
+
   qsizetype Count() const { return qsizetype(starts_.size()); }
 
   // Line i (0-based, without its line break). The view is valid until the store changes.

@@ -30,6 +30,18 @@ QByteArray EmfDevice::Bytes() const {
   return engine_->Bytes();
 }
 
+std::uint64_t EmfDevice::TotalBytes() const {
+  return engine_->TotalBytes();
+}
+
+bool EmfDevice::TooLarge() const {
+  return engine_->TooLarge();
+}
+
+void EmfDevice::SetSizeLimit(std::uint64_t bytes) {
+  engine_->SetSizeLimit(bytes);
+}
+
 int EmfDevice::metric(PaintDeviceMetric metric) const {
   switch (metric) {
     case PdmWidth:

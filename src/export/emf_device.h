@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QPaintDevice>
+#include <cstdint>
 #include <memory>
 
 namespace velna {
@@ -23,8 +24,14 @@ class EmfDevice : public QPaintDevice {
 
   int Width() const { return width_; }
   int Height() const { return height_; }
-  // The finished metafile (empty before the first painter has ended).
+  // The finished metafile (empty before the first painter has ended, and when it grew
+  // larger than the size limit).
   QByteArray Bytes() const;
+  // The size the metafile has (or would have had, when too large to keep).
+  std::uint64_t TotalBytes() const;
+  bool TooLarge() const;
+  // At most 4 GB less a byte (the header counts bytes in 32 bits); smaller for tests.
+  void SetSizeLimit(std::uint64_t bytes);
 
   static constexpr int Dpi = 96;
 

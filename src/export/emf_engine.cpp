@@ -95,8 +95,25 @@ int ClampInt(double v) {
   return static_cast<int>(std::lround(std::clamp(v, -32768.0, 32767.0)));
 }
 
-// The Windows face a font names: the installed stand-ins are mapped back.
-QString FaceName(const QFont& font) {
+constexpr std::uint8_t DEFAULT_CHARSET = 1;
+constexpr std::uint8_t SHIFTJIS_CHARSET = 128;
+
+struct Face {
+  QString Name;
+  std::uint8_t Charset;
+};
+
+bool IsJapaneseFaceName(const QString& name) {
+  for (QChar ch : name)
+    if (ch.unicode() > 0xFF) return true;
+  return false;
+}
+
+// The face and character set a text is written with. The installed stand-ins of the Windows
+// faces are written as the Windows faces; a text holding Japanese in a face that has no
+// Japanese (Qt's generic faces) is written in the Japanese face of its kind, since a reader
+// otherwise picks a face without those characters.
+Face FaceFor(const QFont& font, const QString& text) {
   const QString family = font.family();
   struct Pair {
     const char16_t* Installed;
@@ -110,8 +127,17 @@ QString FaceName(const QFont& font) {
   };
   for (const Pair& p : pairs)
     if (family.compare(QString::fromUtf16(p.Installed), Qt::CaseInsensitive) == 0)
-      return QString::fromUtf16(p.Face);
-  return family;
+      return {QString::fromUtf16(p.Face), SHIFTJIS_CHARSET};
+  if (IsJapaneseFaceName(family)) return {family, SHIFTJIS_CHARSET};
+  bool japaneseText = false;
+  for (QChar ch : text) japaneseText = japaneseText || ch.unicode() >= 0x3000;
+  if (!japaneseText) return {family, DEFAULT_CHARSET};
+  const bool serif = font.styleHint() == QFont::Serif ||
+                     (family.contains(QLatin1String("Serif"), Qt::CaseInsensitive) &&
+                      !family.contains(QLatin1String("Sans"), Qt::CaseInsensitive)) ||
+                     family.contains(QLatin1String("Mincho"), Qt::CaseInsensitive);
+  return {serif ? QStringLiteral("ＭＳ Ｐ明朝") : QStringLiteral("ＭＳ Ｐゴシック"),
+          SHIFTJIS_CHARSET};
 }
 
 double FontPixels(const QFont& font) {
@@ -122,23 +148,28 @@ double FontPixels(const QFont& font) {
 
 }  // namespace
 
-// One record under construction; Emit pads it to four bytes and writes its size.
+// One record being written straight into the engine's buffer; the destructor pads it to four
+// bytes and writes its size.
 class EmfEngine::Record {
  public:
-  explicit Record(std::uint32_t type) {
-    U32(type);
-    U32(0);
-  }
+  Record(EmfEngine& engine, std::uint32_t type) : e_(engine), start_(engine.BeginRecord(type)) {}
+  ~Record() { e_.EndRecord(start_); }
+  Record(const Record&) = delete;
+  Record& operator=(const Record&) = delete;
+
   void U32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) data_.append(char((v >> (8 * i)) & 0xFF));
+    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                static_cast<unsigned char>(v >> 16),
+                                static_cast<unsigned char>(v >> 24)};
+    e_.Put(b, 4);
   }
   void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
   void U16(std::uint16_t v) {
-    data_.append(char(v & 0xFF));
-    data_.append(char(v >> 8));
+    const unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
+    e_.Put(b, 2);
   }
   void I16(std::int16_t v) { U16(static_cast<std::uint16_t>(v)); }
-  void U8(std::uint8_t v) { data_.append(char(v)); }
+  void U8(std::uint8_t v) { e_.Put(&v, 1); }
   void F32(float v) {
     std::uint32_t bits;
     static_assert(sizeof bits == sizeof v);
@@ -151,19 +182,31 @@ class EmfEngine::Record {
     I32(r);
     I32(b);
   }
-  void Point16(const QPoint& p) {
-    I16(Clamp16(p.x()));
-    I16(Clamp16(p.y()));
+  void Rect(const QRect& r) { Rect(r.left(), r.top(), r.right(), r.bottom()); }
+  // Points as 16-bit pairs, written in one piece.
+  void Points16(const std::vector<QPoint>& points) {
+    std::int16_t pairs[256];
+    std::size_t n = 0;
+    for (const QPoint& p : points) {
+      pairs[n++] = Clamp16(p.x());
+      pairs[n++] = Clamp16(p.y());
+      if (n == std::size(pairs)) {
+        e_.Put(pairs, sizeof pairs);
+        n = 0;
+      }
+    }
+    e_.Put(pairs, n * sizeof(std::int16_t));
   }
-  void Bytes(const QByteArray& b) { data_.append(b); }
+  void Bytes(const char* data, std::size_t n) { e_.Put(data, n); }
   void Pad() {
-    while (data_.size() % 4 != 0) data_.append('\0');
+    static const char zeros[4] = {};
+    const std::size_t written = e_.used_ - start_;
+    if (written % 4 != 0) e_.Put(zeros, 4 - written % 4);
   }
-  qsizetype Size() const { return data_.size(); }
-  QByteArray& Data() { return data_; }
 
  private:
-  QByteArray data_;
+  EmfEngine& e_;
+  std::size_t start_;
 };
 
 EmfEngine::EmfEngine(int width, int height)
@@ -174,32 +217,82 @@ EmfEngine::EmfEngine(int width, int height)
 
 EmfEngine::~EmfEngine() = default;
 
-void EmfEngine::Emit(Record& record) {
-  record.Pad();
-  QByteArray& d = record.Data();
-  const auto size = static_cast<std::uint32_t>(d.size());
-  for (int i = 0; i < 4; ++i) d[4 + i] = char((size >> (8 * i)) & 0xFF);
-  bytes_.append(d);
+void EmfEngine::Put(const void* data, std::size_t n) {
+  if (used_ + n > static_cast<std::size_t>(bytes_.size())) {
+    const std::size_t want =
+        std::max<std::size_t>(used_ + n, std::max<std::size_t>(4096, 2 * bytes_.size()));
+    bytes_.resize(static_cast<qsizetype>(want));
+  }
+  std::memcpy(bytes_.data() + used_, data, n);
+  used_ += n;
+}
+
+// A whole record made by the caller, its size a multiple of four already written in it.
+void EmfEngine::PutRecord(const void* record, std::uint32_t size) {
+  Put(record, size);
   ++records_;
+  total_ += size;
+  if (tooLarge_) {
+    used_ = 0;
+  } else if (total_ > limit_) {
+    tooLarge_ = true;
+    bytes_ = QByteArray();
+    used_ = 0;
+  }
+}
+
+std::size_t EmfEngine::BeginRecord(std::uint32_t type) {
+  const std::size_t start = used_;
+  const std::uint32_t head[2] = {type, 0};
+  Put(head, sizeof head);
+  return start;
+}
+
+void EmfEngine::EndRecord(std::size_t start) {
+  static const char zeros[4] = {};
+  if ((used_ - start) % 4 != 0) Put(zeros, 4 - (used_ - start) % 4);
+  const auto size = static_cast<std::uint32_t>(used_ - start);
+  std::memcpy(bytes_.data() + start + 4, &size, 4);
+  ++records_;
+  total_ += size;
+  if (tooLarge_) {
+    used_ = 0;  // only counted from here on
+  } else if (total_ > limit_) {
+    // Too large to keep: the records are counted to the end, so the size can be told, but
+    // nothing more is stored.
+    tooLarge_ = true;
+    bytes_ = QByteArray();
+    used_ = 0;
+  }
 }
 
 void EmfEngine::EmitSimple(std::uint32_t type, std::uint32_t value) {
-  Record r(type);
+  Record r(*this, type);
   r.U32(value);
-  Emit(r);
+}
+
+void EmfEngine::Drawn(QRect bounds) {
+  // Most drawings fall inside what is already covered.
+  if (drawn_.contains(bounds)) return;
+  if (emittedClip_) bounds &= *emittedClip_;
+  bounds &= QRect(0, 0, width_, height_);
+  if (!bounds.isEmpty()) drawn_ |= bounds;
 }
 
 bool EmfEngine::begin(QPaintDevice*) {
-  bytes_.clear();
+  bytes_ = QByteArray();
+  used_ = 0;
+  total_ = 0;
+  tooLarge_ = false;
   records_ = 0;
-  handleUsed_.assign(1, true);
+  drawn_ = QRect();
+  slots_.assign(1, Slot{});
+  slots_[0].Live = true;
   handleCount_ = 1;
-  penKey_.reset();
+  liveObjects_ = 0;
+  byHash_.clear();
   penHandle_ = 0;
-  brushKey_.reset();
   brushHandle_ = 0;
-  fontKey_.reset();
-  fontHandle_ = 0;
   dc_ = DcState{};
   emittedClip_.reset();
   clip_.reset();
@@ -207,67 +300,87 @@ bool EmfEngine::begin(QPaintDevice*) {
   transform_ = QTransform();
   composition_ = QPainter::CompositionMode_SourceOver;
 
-  // Header; nBytes, nRecords and nHandles are filled in by end().
-  Record h(EMR_HEADER);
-  h.Rect(0, 0, width_ - 1, height_ - 1);  // rclBounds, pixels, inclusive
-  auto frame = [](int px) {
-    return static_cast<int>(Nearest(static_cast<long double>(px) * 2540 / 96)) - 1;
-  };
-  h.Rect(0, 0, frame(width_), frame(height_));  // rclFrame, 0.01 mm, inclusive
-  h.U32(0x464D4520);                            // " EMF"
-  h.U32(0x00010000);                            // version
-  h.U32(0);                                     // nBytes
-  h.U32(0);                                     // nRecords
-  h.U16(0);                                     // nHandles
-  h.U16(0);                                     // reserved
-  h.U32(0);                                     // nDescription
-  h.U32(0);                                     // offDescription
-  h.U32(0);                                     // nPalEntries
-  h.I32(RefWidthPx);                            // szlDevice
-  h.I32(RefHeightPx);
-  h.I32(RefWidthMm);  // szlMillimeters
-  h.I32(RefHeightMm);
-  h.U32(0);                  // cbPixelFormat
-  h.U32(0);                  // offPixelFormat
-  h.U32(0);                  // bOpenGL
-  h.I32(RefWidthMm * 1000);  // szlMicrometers
-  h.I32(RefHeightMm * 1000);
-  Emit(h);
-
+  // Header; rclBounds, nBytes, nRecords and nHandles are filled in by end().
+  {
+    Record h(*this, EMR_HEADER);
+    h.Rect(0, 0, -1, -1);  // rclBounds, pixels, inclusive
+    auto frame = [](int px) {
+      return static_cast<int>(Nearest(static_cast<long double>(px) * 2540 / 96)) - 1;
+    };
+    h.Rect(0, 0, frame(width_), frame(height_));  // rclFrame, 0.01 mm, inclusive
+    h.U32(0x464D4520);                            // " EMF"
+    h.U32(0x00010000);                            // version
+    h.U32(0);                                     // nBytes
+    h.U32(0);                                     // nRecords
+    h.U16(0);                                     // nHandles
+    h.U16(0);                                     // reserved
+    h.U32(0);                                     // nDescription
+    h.U32(0);                                     // offDescription
+    h.U32(0);                                     // nPalEntries
+    h.I32(RefWidthPx);                            // szlDevice
+    h.I32(RefHeightPx);
+    h.I32(RefWidthMm);  // szlMillimeters
+    h.I32(RefHeightMm);
+    h.U32(0);                  // cbPixelFormat
+    h.U32(0);                  // offPixelFormat
+    h.U32(0);                  // bOpenGL
+    h.I32(RefWidthMm * 1000);  // szlMicrometers
+    h.I32(RefHeightMm * 1000);
+  }
   EmitSimple(EMR_SETBKMODE, TRANSPARENT);
   EmitSimple(EMR_SETTEXTALIGN, TA_BASELINE);
   return true;
 }
 
 bool EmfEngine::end() {
-  ReleaseObjects();
   if (emittedClip_) {
-    Record r(EMR_RESTOREDC);
-    r.I32(-1);
-    Emit(r);
+    {
+      Record r(*this, EMR_RESTOREDC);
+      r.I32(-1);
+    }
+    dc_ = savedDc_;
     emittedClip_.reset();
   }
-  Record eof(EMR_EOF);
-  eof.U32(0);   // nPalEntries
-  eof.U32(16);  // offPalEntries
-  eof.U32(20);  // SizeLast
-  Emit(eof);
-
-  auto put32 = [this](int offset, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes_[offset + i] = char((v >> (8 * i)) & 0xFF);
-  };
-  put32(48, static_cast<std::uint32_t>(bytes_.size()));
+  DeleteObjects();
+  {
+    Record eof(*this, EMR_EOF);
+    eof.U32(0);   // nPalEntries
+    eof.U32(16);  // offPalEntries
+    eof.U32(20);  // SizeLast
+  }
+  if (tooLarge_) {
+    bytes_ = QByteArray();
+    return true;
+  }
+  bytes_.resize(static_cast<qsizetype>(used_));
+  auto put32 = [this](int offset, std::uint32_t v) { std::memcpy(bytes_.data() + offset, &v, 4); };
+  if (!drawn_.isEmpty()) {
+    put32(8, static_cast<std::uint32_t>(drawn_.left()));
+    put32(12, static_cast<std::uint32_t>(drawn_.top()));
+    put32(16, static_cast<std::uint32_t>(drawn_.right()));
+    put32(20, static_cast<std::uint32_t>(drawn_.bottom()));
+  }
+  put32(48, static_cast<std::uint32_t>(used_));
   put32(52, records_);
-  bytes_[56] = char(handleCount_ & 0xFF);
-  bytes_[57] = char((handleCount_ >> 8) & 0xFF);
+  const auto handles = static_cast<std::uint16_t>(handleCount_);
+  std::memcpy(bytes_.data() + 56, &handles, 2);
   return true;
 }
 
 void EmfEngine::updateState(const QPaintEngineState& state) {
   const QPaintEngine::DirtyFlags flags = state.state();
-  if (flags & DirtyTransform) transform_ = state.transform();
-  if (flags & DirtyPen) pen_ = state.pen();
-  if (flags & DirtyBrush) brush_ = state.brush();
+  if (flags & DirtyTransform) {
+    transform_ = state.transform();
+    penHandle_ = 0;  // a pen's width follows the scale
+  }
+  if (flags & DirtyPen) {
+    pen_ = state.pen();
+    penHandle_ = 0;
+  }
+  if (flags & DirtyBrush) {
+    brush_ = state.brush();
+    brushHandle_ = 0;
+  }
   if (flags & DirtyFont) font_ = state.font();
   if (flags & DirtyCompositionMode) composition_ = state.compositionMode();
   if (flags & DirtyClipEnabled) clipEnabled_ = state.isClipEnabled();
@@ -294,22 +407,68 @@ void EmfEngine::updateState(const QPaintEngineState& state) {
 }
 
 // ---- objects ----
+//
+// Pens, brushes and fonts are kept by value: a drawing that needs one already made selects it
+// again. The table holds at most MaxObjects of them; when it is full, the one used longest ago
+// (and selected nowhere, also not in the saved context) is deleted to make room.
 
-std::uint32_t EmfEngine::AllocHandle() {
-  for (std::size_t i = 1; i < handleUsed_.size(); ++i) {
-    if (!handleUsed_[i]) {
-      handleUsed_[i] = true;
-      return static_cast<std::uint32_t>(i);
-    }
-  }
-  handleUsed_.push_back(true);
-  const auto h = static_cast<std::uint32_t>(handleUsed_.size() - 1);
-  handleCount_ = std::max(handleCount_, h + 1);
+namespace {
+
+constexpr int MaxObjects = 1024;
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
   return h;
 }
 
-void EmfEngine::FreeHandle(std::uint32_t handle) {
-  if (handle > 0 && handle < handleUsed_.size()) handleUsed_[handle] = false;
+}  // namespace
+
+std::uint32_t EmfEngine::NewHandle(int kind) {
+  auto selectedSomewhere = [this](std::uint32_t h) {
+    const Selection& a = dc_.Selected;
+    const Selection& b = savedDc_.Selected;
+    const bool saved = emittedClip_.has_value();
+    return a.Pen == h || a.Brush == h || a.Font == h ||
+           (saved && (b.Pen == h || b.Brush == h || b.Font == h));
+  };
+  if (liveObjects_ >= MaxObjects) {
+    std::uint32_t oldest = 0;
+    for (std::uint32_t h = 1; h < slots_.size(); ++h)
+      if (slots_[h].Live && !selectedSomewhere(h) &&
+          (oldest == 0 || slots_[h].LastUse < slots_[oldest].LastUse))
+        oldest = h;
+    if (oldest != 0) {
+      if (penHandle_ == oldest) penHandle_ = 0;
+      if (brushHandle_ == oldest) brushHandle_ = 0;
+      EmitSimple(EMR_DELETEOBJECT, oldest);
+      for (auto& [hash, list] : byHash_) std::erase(list, oldest);
+      slots_[oldest].Live = false;
+      --liveObjects_;
+    }
+  }
+  std::uint32_t handle = 0;
+  for (std::uint32_t h = 1; h < slots_.size(); ++h)
+    if (!slots_[h].Live) {
+      handle = h;
+      break;
+    }
+  if (handle == 0) {
+    slots_.emplace_back();
+    handle = static_cast<std::uint32_t>(slots_.size() - 1);
+    handleCount_ = std::max(handleCount_, handle + 1);
+  }
+  slots_[handle] = Slot{};
+  slots_[handle].Live = true;
+  slots_[handle].Kind = kind;
+  ++liveObjects_;
+  Touch(handle);
+  return handle;
+}
+
+void EmfEngine::Select(std::uint32_t& selected, std::uint32_t handle) {
+  if (selected == handle) return;
+  EmitSimple(EMR_SELECTOBJECT, handle);
+  selected = handle;
 }
 
 bool EmfEngine::CosmeticPen() const {
@@ -319,70 +478,94 @@ bool EmfEngine::CosmeticPen() const {
 }
 
 void EmfEngine::SelectPen() {
+  // The painter's pen has not changed since its object was found: select it again.
+  if (penHandle_ != 0) {
+    if ((penHandle_ & 0x80000000u) == 0) Touch(penHandle_);
+    Select(dc_.Selected.Pen, penHandle_);
+    return;
+  }
+  SelectPenByValue();
+  penHandle_ = dc_.Selected.Pen;
+}
+
+void EmfEngine::SelectPenByValue() {
+  if (!HasPen()) {
+    Select(dc_.Selected.Pen, NULL_PEN);
+    return;
+  }
   PenKey key;
-  if (HasPen()) {
-    key.Null = false;
-    key.Color = ColorRef(pen_.color());
-    const bool cosmetic = CosmeticPen();
-    if (cosmetic) {
-      key.Width = 1;
-      switch (pen_.style()) {
-        case Qt::SolidLine:
-          key.Style = PS_COSMETIC | PS_SOLID;
-          break;
-        case Qt::DashLine:
-          key.Style = PS_COSMETIC | PS_DASH;
-          break;
-        case Qt::DotLine:
-          key.Style = PS_COSMETIC | PS_DOT;
-          break;
-        case Qt::DashDotLine:
-          key.Style = PS_COSMETIC | PS_DASHDOT;
-          break;
-        case Qt::DashDotDotLine:
-          key.Style = PS_COSMETIC | PS_DASHDOTDOT;
-          break;
-        default:  // a custom pattern: the views' small dots
-          key.Style = PS_COSMETIC | PS_ALTERNATE;
-          break;
-      }
-    } else {
-      const double scale = std::sqrt(std::abs(transform_.determinant()));
-      key.Width = static_cast<std::uint32_t>(std::max(1L, std::lround(pen_.widthF() * scale)));
-      key.Style = PS_GEOMETRIC | PS_SOLID;
-      switch (pen_.capStyle()) {
-        case Qt::FlatCap:
-          key.Style |= PS_ENDCAP_FLAT;
-          break;
-        case Qt::RoundCap:
-          key.Style |= PS_ENDCAP_ROUND;
-          break;
-        default:
-          key.Style |= PS_ENDCAP_SQUARE;
-          break;
-      }
-      switch (pen_.joinStyle()) {
-        case Qt::RoundJoin:
-          key.Style |= PS_JOIN_ROUND;
-          break;
-        case Qt::BevelJoin:
-          key.Style |= PS_JOIN_BEVEL;
-          break;
-        default:
-          key.Style |= PS_JOIN_MITER;
-          break;
-      }
+  key.Color = ColorRef(pen_.color());
+  if (CosmeticPen()) {
+    key.Width = 1;
+    switch (pen_.style()) {
+      case Qt::SolidLine:
+        key.Style = PS_COSMETIC | PS_SOLID;
+        break;
+      case Qt::DashLine:
+        key.Style = PS_COSMETIC | PS_DASH;
+        break;
+      case Qt::DotLine:
+        key.Style = PS_COSMETIC | PS_DOT;
+        break;
+      case Qt::DashDotLine:
+        key.Style = PS_COSMETIC | PS_DASHDOT;
+        break;
+      case Qt::DashDotDotLine:
+        key.Style = PS_COSMETIC | PS_DASHDOTDOT;
+        break;
+      default:
+        // A custom pattern: the views' small dots. A one-pixel geometric dotted pen with
+        // flat ends is one pixel on, one off; other readers draw it dotted too, where they
+        // draw the cosmetic every-other-pixel style solid.
+        key.Style = PS_GEOMETRIC | PS_DOT | PS_ENDCAP_FLAT | PS_JOIN_MITER;
+        break;
+    }
+  } else {
+    const double scale = std::sqrt(std::abs(transform_.determinant()));
+    key.Width = static_cast<std::uint32_t>(std::max(1L, std::lround(pen_.widthF() * scale)));
+    key.Style = PS_GEOMETRIC | PS_SOLID;
+    switch (pen_.capStyle()) {
+      case Qt::FlatCap:
+        key.Style |= PS_ENDCAP_FLAT;
+        break;
+      case Qt::RoundCap:
+        key.Style |= PS_ENDCAP_ROUND;
+        break;
+      default:
+        key.Style |= PS_ENDCAP_SQUARE;
+        break;
+    }
+    switch (pen_.joinStyle()) {
+      case Qt::RoundJoin:
+        key.Style |= PS_JOIN_ROUND;
+        break;
+      case Qt::BevelJoin:
+        key.Style |= PS_JOIN_BEVEL;
+        break;
+      default:
+        key.Style |= PS_JOIN_MITER;
+        break;
     }
   }
-  if (penKey_ && *penKey_ == key) return;
-  const std::uint32_t old = penHandle_;
-  if (key.Null) {
-    EmitSimple(EMR_SELECTOBJECT, NULL_PEN);
-    penHandle_ = 0;
-  } else {
-    penHandle_ = AllocHandle();
-    Record r(EMR_EXTCREATEPEN);
-    r.U32(penHandle_);
+  const std::uint64_t hash = Mix(Mix(Mix(1, key.Style), key.Width), key.Color);
+  const std::uint32_t current = dc_.Selected.Pen;
+  if (current != 0 && (current & 0x80000000u) == 0 && slots_[current].Kind == 0 &&
+      slots_[current].Pen == key) {
+    Touch(current);
+    return;
+  }
+  for (std::uint32_t h : byHash_[hash])
+    if (slots_[h].Kind == 0 && slots_[h].Pen == key) {
+      Touch(h);
+      Select(dc_.Selected.Pen, h);
+      return;
+    }
+  const std::uint32_t handle = NewHandle(0);
+  slots_[handle].Pen = key;
+  byHash_[hash].push_back(handle);
+  {
+    Record r(*this, EMR_EXTCREATEPEN);
+    r.U32(handle);
     r.U32(0);  // offBmi
     r.U32(0);  // cbBmi
     r.U32(0);  // offBits
@@ -393,136 +576,150 @@ void EmfEngine::SelectPen() {
     r.U32(key.Color);
     r.U32(0);  // hatch
     r.U32(0);  // no style entries
-    Emit(r);
-    EmitSimple(EMR_SELECTOBJECT, penHandle_);
   }
-  if (old != 0) {
-    EmitSimple(EMR_DELETEOBJECT, old);
-    FreeHandle(old);
-  }
-  penKey_ = key;
+  Select(dc_.Selected.Pen, handle);
 }
 
 void EmfEngine::SelectBrush() {
-  BrushKey key;
-  if (HasBrush()) {
-    key.Null = false;
-    QColor c = brush_.color();
-    if (const QGradient* g = brush_.gradient(); g != nullptr && !g->stops().isEmpty())
-      c = g->stops().first().second;
-    key.Color = ColorRef(c);
+  if (brushHandle_ != 0) {
+    if ((brushHandle_ & 0x80000000u) == 0) Touch(brushHandle_);
+    Select(dc_.Selected.Brush, brushHandle_);
+    return;
   }
-  if (brushKey_ && *brushKey_ == key) return;
-  const std::uint32_t old = brushHandle_;
-  if (key.Null) {
-    EmitSimple(EMR_SELECTOBJECT, NULL_BRUSH);
-    brushHandle_ = 0;
-  } else {
-    brushHandle_ = AllocHandle();
-    Record r(EMR_CREATEBRUSHINDIRECT);
-    r.U32(brushHandle_);
+  SelectBrushByValue();
+  brushHandle_ = dc_.Selected.Brush;
+}
+
+void EmfEngine::SelectBrushByValue() {
+  if (!HasBrush()) {
+    Select(dc_.Selected.Brush, NULL_BRUSH);
+    return;
+  }
+  BrushKey key;
+  QColor c = brush_.color();
+  if (const QGradient* g = brush_.gradient(); g != nullptr && !g->stops().isEmpty())
+    c = g->stops().first().second;
+  key.Color = ColorRef(c);
+  const std::uint64_t hash = Mix(2, key.Color);
+  const std::uint32_t current = dc_.Selected.Brush;
+  if (current != 0 && (current & 0x80000000u) == 0 && slots_[current].Kind == 1 &&
+      slots_[current].Brush == key) {
+    Touch(current);
+    return;
+  }
+  for (std::uint32_t h : byHash_[hash])
+    if (slots_[h].Kind == 1 && slots_[h].Brush == key) {
+      Touch(h);
+      Select(dc_.Selected.Brush, h);
+      return;
+    }
+  const std::uint32_t handle = NewHandle(1);
+  slots_[handle].Brush = key;
+  byHash_[hash].push_back(handle);
+  {
+    Record r(*this, EMR_CREATEBRUSHINDIRECT);
+    r.U32(handle);
     r.U32(0);  // BS_SOLID
     r.U32(key.Color);
     r.U32(0);  // hatch
-    Emit(r);
-    EmitSimple(EMR_SELECTOBJECT, brushHandle_);
   }
-  if (old != 0) {
-    EmitSimple(EMR_DELETEOBJECT, old);
-    FreeHandle(old);
-  }
-  brushKey_ = key;
+  Select(dc_.Selected.Brush, handle);
 }
 
 void EmfEngine::SelectFont(const FontKey& key) {
-  if (fontKey_ && *fontKey_ == key) return;
-  const std::uint32_t old = fontHandle_;
-  fontHandle_ = AllocHandle();
-  Record r(EMR_EXTCREATEFONTINDIRECTW);
-  r.U32(fontHandle_);
-  // LOGFONTW
-  r.I32(-key.Height);  // character height in pixels
-  r.I32(0);            // width: from the face
-  r.I32(0);            // escapement
-  r.I32(0);            // orientation
-  r.I32(key.Weight);
-  r.U8(key.Italic ? 1 : 0);
-  r.U8(key.Underline ? 1 : 0);
-  r.U8(key.StrikeOut ? 1 : 0);
-  bool japanese = false;
-  for (QChar ch : key.Face) japanese = japanese || ch.unicode() > 0xFF;
-  r.U8(japanese ? 128 : 1);  // SHIFTJIS_CHARSET or DEFAULT_CHARSET
-  r.U8(0);                   // out precision
-  r.U8(0);                   // clip precision
-  r.U8(0);                   // quality
-  r.U8(0);                   // pitch and family
-  auto wide = [&r](const QString& text, int units) {
-    const QString t = text.left(units - 1);
-    for (int i = 0; i < units; ++i) r.U16(i < t.size() ? t.at(i).unicode() : 0);
-  };
-  wide(key.Face, 32);
-  // The rest of the extended logical font: full name, style, version .. panose, padding.
-  wide(key.Face, 64);
-  wide(QString(), 32);
-  for (int i = 0; i < 6; ++i) r.U32(0);
-  for (int i = 0; i < 12; ++i) r.U8(0);
-  Emit(r);
-  EmitSimple(EMR_SELECTOBJECT, fontHandle_);
-  if (old != 0) {
-    EmitSimple(EMR_DELETEOBJECT, old);
-    FreeHandle(old);
+  const std::uint64_t hash =
+      Mix(Mix(Mix(Mix(3, qHash(key.Face)), std::uint64_t(key.Height)), std::uint64_t(key.Weight)),
+          std::uint64_t(key.Italic) | std::uint64_t(key.Underline) << 1 |
+              std::uint64_t(key.StrikeOut) << 2 | std::uint64_t(key.Charset) << 3);
+  const std::uint32_t current = dc_.Selected.Font;
+  if (current != 0 && (current & 0x80000000u) == 0 && slots_[current].Kind == 2 &&
+      slots_[current].Font == key) {
+    Touch(current);
+    return;
   }
-  fontKey_ = key;
+  for (std::uint32_t h : byHash_[hash])
+    if (slots_[h].Kind == 2 && slots_[h].Font == key) {
+      Touch(h);
+      Select(dc_.Selected.Font, h);
+      return;
+    }
+  const std::uint32_t handle = NewHandle(2);
+  slots_[handle].Font = key;
+  byHash_[hash].push_back(handle);
+  {
+    Record r(*this, EMR_EXTCREATEFONTINDIRECTW);
+    r.U32(handle);
+    // LOGFONTW
+    r.I32(-key.Height);  // character height in pixels
+    r.I32(0);            // width: from the face
+    r.I32(0);            // escapement
+    r.I32(0);            // orientation
+    r.I32(key.Weight);
+    r.U8(key.Italic ? 1 : 0);
+    r.U8(key.Underline ? 1 : 0);
+    r.U8(key.StrikeOut ? 1 : 0);
+    r.U8(key.Charset);
+    r.U8(0);  // out precision
+    r.U8(0);  // clip precision
+    r.U8(0);  // quality
+    r.U8(0);  // pitch and family
+    auto wide = [&r](const QString& text, int units) {
+      const QString t = text.left(units - 1);
+      for (int i = 0; i < units; ++i) r.U16(i < t.size() ? t.at(i).unicode() : 0);
+    };
+    wide(key.Face, 32);
+    // The rest of the extended logical font: full name, style, version .. panose, padding.
+    wide(key.Face, 64);
+    wide(QString(), 32);
+    for (int i = 0; i < 6; ++i) r.U32(0);
+    for (int i = 0; i < 12; ++i) r.U8(0);
+  }
+  Select(dc_.Selected.Font, handle);
 }
 
-// Selects stock objects and deletes ours, so a SAVEDC never keeps one of them selected and a
-// RESTOREDC never brings back a deleted one.
-void EmfEngine::ReleaseObjects() {
-  if (penHandle_ != 0) {
-    EmitSimple(EMR_SELECTOBJECT, NULL_PEN);
-    EmitSimple(EMR_DELETEOBJECT, penHandle_);
-    FreeHandle(penHandle_);
-    penHandle_ = 0;
-    penKey_ = PenKey{};
-  }
-  if (brushHandle_ != 0) {
-    EmitSimple(EMR_SELECTOBJECT, NULL_BRUSH);
-    EmitSimple(EMR_DELETEOBJECT, brushHandle_);
-    FreeHandle(brushHandle_);
-    brushHandle_ = 0;
-    brushKey_ = BrushKey{};
-  }
-  if (fontHandle_ != 0) {
-    EmitSimple(EMR_SELECTOBJECT, SYSTEM_FONT);
-    EmitSimple(EMR_DELETEOBJECT, fontHandle_);
-    FreeHandle(fontHandle_);
-    fontHandle_ = 0;
-    fontKey_.reset();
-  }
+// At the end: stock objects selected again, then every object of ours deleted.
+void EmfEngine::DeleteObjects() {
+  if (dc_.Selected.Pen != 0 && (dc_.Selected.Pen & 0x80000000u) == 0)
+    Select(dc_.Selected.Pen, NULL_PEN);
+  if (dc_.Selected.Brush != 0 && (dc_.Selected.Brush & 0x80000000u) == 0)
+    Select(dc_.Selected.Brush, NULL_BRUSH);
+  if (dc_.Selected.Font != 0 && (dc_.Selected.Font & 0x80000000u) == 0)
+    Select(dc_.Selected.Font, SYSTEM_FONT);
+  for (std::uint32_t h = 1; h < slots_.size(); ++h)
+    if (slots_[h].Live) {
+      EmitSimple(EMR_DELETEOBJECT, h);
+      slots_[h].Live = false;
+    }
+  liveObjects_ = 0;
+  byHash_.clear();
+  penHandle_ = 0;
+  brushHandle_ = 0;
 }
 
+// A clip is a SAVEDC with INTERSECTCLIPRECT; a change of clip restores the saved context
+// first. The objects selected then come back with it; none of them has been deleted, since
+// an object selected in the saved context is never chosen to make room.
 void EmfEngine::SyncClip() {
   const std::optional<QRect> want = clipEnabled_ ? clip_ : std::nullopt;
   if (want == emittedClip_) return;
-  ReleaseObjects();
   if (emittedClip_) {
-    Record r(EMR_RESTOREDC);
-    r.I32(-1);
-    Emit(r);
+    {
+      Record r(*this, EMR_RESTOREDC);
+      r.I32(-1);
+    }
     dc_ = savedDc_;
-    // The selections revert to the stock ones of the SAVEDC.
     emittedClip_.reset();
   }
   if (want) {
     savedDc_ = dc_;
-    Record s(EMR_SAVEDC);
-    Emit(s);
-    Record r(EMR_INTERSECTCLIPRECT);
-    const QRect c = want->isValid() ? *want : QRect(0, 0, 0, 0);
-    // The clip rectangle leaves out its right and bottom edges.
-    r.Rect(Clamp16(c.left()), Clamp16(c.top()), Clamp16(long(c.left()) + c.width()),
-           Clamp16(long(c.top()) + c.height()));
-    Emit(r);
+    { Record s(*this, EMR_SAVEDC); }
+    {
+      Record r(*this, EMR_INTERSECTCLIPRECT);
+      const QRect c = want->isValid() ? *want : QRect(0, 0, 0, 0);
+      // The clip rectangle leaves out its right and bottom edges.
+      r.Rect(Clamp16(c.left()), Clamp16(c.top()), Clamp16(long(c.left()) + c.width()),
+             Clamp16(long(c.top()) + c.height()));
+    }
     emittedClip_ = want;
   }
 }
@@ -578,80 +775,86 @@ QPoint EmfEngine::Dev(const QPointF& p) const {
 
 namespace {
 
-QRect BoundsOf(const std::vector<std::vector<QPoint>>& lists) {
-  int l = 32767, t = 32767, r = -32768, b = -32768;
-  for (const auto& list : lists)
-    for (const QPoint& p : list) {
-      l = std::min(l, p.x());
-      t = std::min(t, p.y());
-      r = std::max(r, p.x());
-      b = std::max(b, p.y());
-    }
-  return QRect(QPoint(l, t), QPoint(r, b));
+QRect BoundsOf(const QPoint* points, std::size_t n, QRect into = QRect()) {
+  if (n == 0) return into;
+  int l = points[0].x(), t = points[0].y(), r = l, b = t;
+  for (std::size_t i = 1; i < n; ++i) {
+    l = std::min(l, points[i].x());
+    t = std::min(t, points[i].y());
+    r = std::max(r, points[i].x());
+    b = std::max(b, points[i].y());
+  }
+  return into | QRect(QPoint(l, t), QPoint(r, b));
+}
+
+// How far a stroke reaches past its points: half the width of a wide pen.
+int Reach(std::uint32_t width) {
+  return width > 1 ? static_cast<int>((width + 1) / 2) : 0;
 }
 
 }  // namespace
 
-void EmfEngine::EmitPolylines(const std::vector<std::vector<QPoint>>& lines) {
-  std::vector<std::vector<QPoint>> chunk;
+void EmfEngine::EmitPolylines(const std::vector<std::vector<QPoint>>& lines, bool drawn) {
+  const int reach = Reach(slots_.size() > dc_.Selected.Pen && (dc_.Selected.Pen & 0x80000000u) == 0
+                              ? slots_[dc_.Selected.Pen].Pen.Width
+                              : 1);
+  std::vector<const std::vector<QPoint>*> chunk;
   std::size_t points = 0;
   auto flush = [&] {
     if (chunk.empty()) return;
-    const QRect b = BoundsOf(chunk);
+    QRect b;
+    for (const auto* l : chunk) b = BoundsOf(l->data(), l->size(), b);
     if (chunk.size() == 1) {
-      Record r(EMR_POLYLINE16);
-      r.Rect(b.left(), b.top(), b.right(), b.bottom());
-      r.U32(static_cast<std::uint32_t>(chunk[0].size()));
-      for (const QPoint& p : chunk[0]) r.Point16(p);
-      Emit(r);
+      Record r(*this, EMR_POLYLINE16);
+      r.Rect(b);
+      r.U32(static_cast<std::uint32_t>(chunk[0]->size()));
+      r.Points16(*chunk[0]);
     } else {
-      Record r(EMR_POLYPOLYLINE16);
-      r.Rect(b.left(), b.top(), b.right(), b.bottom());
+      Record r(*this, EMR_POLYPOLYLINE16);
+      r.Rect(b);
       r.U32(static_cast<std::uint32_t>(chunk.size()));
       r.U32(static_cast<std::uint32_t>(points));
-      for (const auto& l : chunk) r.U32(static_cast<std::uint32_t>(l.size()));
-      for (const auto& l : chunk)
-        for (const QPoint& p : l) r.Point16(p);
-      Emit(r);
+      for (const auto* l : chunk) r.U32(static_cast<std::uint32_t>(l->size()));
+      for (const auto* l : chunk) r.Points16(*l);
     }
+    if (!drawn) Drawn(b.adjusted(-reach, -reach, reach, reach));
     chunk.clear();
     points = 0;
   };
   for (const auto& l : lines) {
     if (l.size() < 2) continue;
     if (points + l.size() > MaxPointsPerRecord) flush();
-    chunk.push_back(l);
+    chunk.push_back(&l);
     points += l.size();
   }
   flush();
 }
 
 void EmfEngine::EmitPolygons(const std::vector<std::vector<QPoint>>& polygons) {
-  std::vector<std::vector<QPoint>> usable;
+  std::vector<const std::vector<QPoint>*> usable;
   std::size_t points = 0;
   for (const auto& p : polygons)
     if (p.size() >= 2) {
-      usable.push_back(p);
+      usable.push_back(&p);
       points += p.size();
     }
   if (usable.empty()) return;
-  const QRect b = BoundsOf(usable);
+  QRect b;
+  for (const auto* l : usable) b = BoundsOf(l->data(), l->size(), b);
+  Drawn(b);
   if (usable.size() == 1) {
-    Record r(EMR_POLYGON16);
-    r.Rect(b.left(), b.top(), b.right(), b.bottom());
-    r.U32(static_cast<std::uint32_t>(usable[0].size()));
-    for (const QPoint& p : usable[0]) r.Point16(p);
-    Emit(r);
+    Record r(*this, EMR_POLYGON16);
+    r.Rect(b);
+    r.U32(static_cast<std::uint32_t>(usable[0]->size()));
+    r.Points16(*usable[0]);
     return;
   }
-  Record r(EMR_POLYPOLYGON16);
-  r.Rect(b.left(), b.top(), b.right(), b.bottom());
+  Record r(*this, EMR_POLYPOLYGON16);
+  r.Rect(b);
   r.U32(static_cast<std::uint32_t>(usable.size()));
   r.U32(static_cast<std::uint32_t>(points));
-  for (const auto& l : usable) r.U32(static_cast<std::uint32_t>(l.size()));
-  for (const auto& l : usable)
-    for (const QPoint& p : l) r.Point16(p);
-  Emit(r);
+  for (const auto* l : usable) r.U32(static_cast<std::uint32_t>(l->size()));
+  for (const auto* l : usable) r.Points16(*l);
 }
 
 // A rectangle or ellipse: the screen covers both corners with a pen and leaves out the right
@@ -662,9 +865,14 @@ void EmfEngine::EmitBox(std::uint32_t type, const QRectF& rect) {
   const int l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
   const int t = std::min(a.y(), b.y()), bo = std::max(a.y(), b.y());
   PrepareFill();
-  Record rec(type);
-  rec.Rect(Clamp16(l), Clamp16(t), Clamp16(long(r) + 1), Clamp16(long(bo) + 1));
-  Emit(rec);
+  const std::int32_t rec[6] = {static_cast<std::int32_t>(type),
+                               24,
+                               Clamp16(l),
+                               Clamp16(t),
+                               Clamp16(long(r) + 1),
+                               Clamp16(long(bo) + 1)};
+  PutRecord(rec, sizeof rec);
+  Drawn(QRect(QPoint(l, t), QPoint(HasPen() ? r : r - 1, HasPen() ? bo : bo - 1)));
 }
 
 void EmfEngine::drawRects(const QRectF* rects, int rectCount) {
@@ -694,18 +902,23 @@ void EmfEngine::drawEllipse(const QRectF& rect) {
 namespace {
 
 // A one-pixel line covers its last point on the screen; the metafile line stops before it,
-// so the last point moves on by one pixel along the line's main direction.
+// so the last point moves on by one pixel along the line's main direction (along both on a
+// 45-degree line, which would otherwise bend below its last pixel).
 void ExtendLast(std::vector<QPoint>& line) {
   if (line.size() < 2) return;
   QPoint& last = line.back();
   const QPoint& before = line[line.size() - 2];
   const int dx = last.x() - before.x(), dy = last.y() - before.y();
-  if (dx == 0 && dy == 0)
+  if (dx == 0 && dy == 0) {
     last.rx() += 1;
-  else if (std::abs(dx) >= std::abs(dy))
+  } else if (std::abs(dx) == std::abs(dy)) {
     last.rx() += dx > 0 ? 1 : -1;
-  else
     last.ry() += dy > 0 ? 1 : -1;
+  } else if (std::abs(dx) > std::abs(dy)) {
+    last.rx() += dx > 0 ? 1 : -1;
+  } else {
+    last.ry() += dy > 0 ? 1 : -1;
+  }
 }
 
 }  // namespace
@@ -726,9 +939,14 @@ void EmfEngine::drawLines(const QLineF* lines, int lineCount) {
     }
     lastEnd = b;
   }
-  if (cosmetic)
+  if (cosmetic) {
+    // What is drawn ends at the given points; the records end one pixel further.
+    QRect b;
+    for (const auto& l : polylines) b = BoundsOf(l.data(), l.size(), b);
+    Drawn(b);
     for (auto& l : polylines) ExtendLast(l);
-  EmitPolylines(polylines);
+  }
+  EmitPolylines(polylines, cosmetic);
 }
 
 void EmfEngine::drawPoints(const QPointF* points, int pointCount) {
@@ -740,20 +958,51 @@ void EmfEngine::drawPoints(const QPointF* points, int pointCount) {
   for (int i = 0; i < pointCount; ++i) {
     const QPoint p = Map(points[i]);
     polylines.push_back({p, p + QPoint(1, 0)});
+    Drawn(QRect(p, QSize(1, 1)));
   }
-  EmitPolylines(polylines);
+  EmitPolylines(polylines, true);
 }
 
 void EmfEngine::drawPolygon(const QPointF* points, int pointCount, PolygonDrawMode mode) {
   if (pointCount <= 0) return;
+  if (mode != PolylineMode && pointCount >= 2 && pointCount <= 8) {
+    // The marks' shapes: one small record, written without building lists.
+    if (!HasPen() && !HasBrush()) return;
+    QPoint mapped[8];
+    for (int i = 0; i < pointCount; ++i) mapped[i] = Map(points[i]);
+    PrepareFill();
+    if (mode != ConvexMode) SyncPolyFill(mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
+    const QRect b = BoundsOf(mapped, std::size_t(pointCount));
+    Drawn(b);
+    // Type, size, bounds, count and the points in one piece.
+    std::int32_t rec[2 + 4 + 1 + 8];
+    const auto size = static_cast<std::uint32_t>(28 + 4 * pointCount);
+    rec[0] = static_cast<std::int32_t>(EMR_POLYGON16);
+    rec[1] = static_cast<std::int32_t>(size);
+    rec[2] = b.left();
+    rec[3] = b.top();
+    rec[4] = b.right();
+    rec[5] = b.bottom();
+    rec[6] = pointCount;
+    for (int i = 0; i < pointCount; ++i)
+      rec[7 + i] =
+          static_cast<std::int32_t>(std::uint32_t(std::uint16_t(Clamp16(mapped[i].x()))) |
+                                    std::uint32_t(std::uint16_t(Clamp16(mapped[i].y()))) << 16);
+    PutRecord(rec, size);
+    return;
+  }
   std::vector<QPoint> mapped;
   mapped.reserve(pointCount);
   for (int i = 0; i < pointCount; ++i) mapped.push_back(Map(points[i]));
   if (mode == PolylineMode) {
     if (!HasPen()) return;
     PrepareStroke();
-    if (CosmeticPen()) ExtendLast(mapped);
-    EmitPolylines({mapped});
+    const bool cosmetic = CosmeticPen();
+    if (cosmetic) {
+      Drawn(BoundsOf(mapped.data(), mapped.size()));
+      ExtendLast(mapped);
+    }
+    EmitPolylines({mapped}, cosmetic);
     return;
   }
   if (!HasPen() && !HasBrush()) return;
@@ -777,9 +1026,14 @@ void EmfEngine::drawPath(const QPainterPath& path) {
     EmitPolygons(lists);
   } else if (HasPen()) {
     PrepareStroke();
-    if (CosmeticPen())
+    const bool cosmetic = CosmeticPen();
+    if (cosmetic) {
+      QRect b;
+      for (const auto& l : lists) b = BoundsOf(l.data(), l.size(), b);
+      Drawn(b);
       for (auto& l : lists) ExtendLast(l);
-    EmitPolylines(lists);
+    }
+    EmitPolylines(lists, cosmetic);
   }
 }
 
@@ -815,7 +1069,10 @@ void EmfEngine::drawImage(const QRectF& r, const QImage& image, const QRectF& sr
     }
   }
   SyncClip();
-  Record rec(EMR_STRETCHDIBITS);
+  SyncRop();
+  Drawn(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+              QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1)));
+  Record rec(*this, EMR_STRETCHDIBITS);
   rec.Rect(a.x(), a.y(), b.x() - 1, b.y() - 1);
   rec.I32(a.x());
   rec.I32(a.y());
@@ -843,8 +1100,7 @@ void EmfEngine::drawImage(const QRectF& r, const QImage& image, const QRectF& sr
   rec.I32(3780);
   rec.U32(0);
   rec.U32(0);
-  rec.Bytes(bits);
-  Emit(rec);
+  rec.Bytes(bits.constData(), static_cast<std::size_t>(bits.size()));
 }
 
 // ---- text ----
@@ -857,7 +1113,9 @@ void EmfEngine::drawTextItem(const QPointF& p, const QTextItem& textItem) {
   const double sy = std::hypot(transform_.m21(), transform_.m22());
 
   FontKey key;
-  key.Face = FaceName(font);
+  const Face face = FaceFor(font, text);
+  key.Face = face.Name;
+  key.Charset = face.Charset;
   key.Height = std::max(1, static_cast<int>(std::lround(FontPixels(font) * sy)));
   key.Weight = std::clamp(static_cast<int>(font.weight()), 1, 1000);
   key.Italic = font.italic();
@@ -902,7 +1160,8 @@ void EmfEngine::drawTextItem(const QPointF& p, const QTextItem& textItem) {
   const QRect bounds(QPoint(ref.x(), ref.y() - ascent),
                      QPoint(ref.x() + std::max<long>(placed, 1) - 1, ref.y() + descent));
 
-  Record r(EMR_EXTTEXTOUTW);
+  Drawn(bounds);
+  Record r(*this, EMR_EXTTEXTOUTW);
   r.Rect(bounds.left(), bounds.top(), bounds.right(), bounds.bottom());
   r.U32(1);  // GM_COMPATIBLE
   r.F32(float(2540.0 / 96.0));
@@ -919,7 +1178,6 @@ void EmfEngine::drawTextItem(const QPointF& p, const QTextItem& textItem) {
   for (QChar ch : text) r.U16(ch.unicode());
   r.Pad();
   for (std::int32_t d : dx) r.I32(d);
-  Emit(r);
 }
 
 }  // namespace velna

@@ -8,11 +8,14 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSvgGenerator>
+#include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "chart/chart.h"
 #include "export/emf_device.h"
+#include "export/svg_device.h"
+#include "export/vector_target.h"
 #include "platform/atomic_file.h"
 #include "platform/convert.h"
 #include "platform/dialog_host.h"
@@ -55,7 +58,143 @@ class LegendKeeper {
   int x_, y_;
 };
 
+// A figure file written as it is made: through a buffer into the atomic writer's temporary
+// file, renamed over the target by Commit(); without a commit the target is left alone.
+class FigureFile : public QIODevice {
+ public:
+  explicit FigureFile(const QString& path) : path_(path), writer_(path) {
+    open(QIODevice::WriteOnly);
+  }
+  ~FigureFile() override { close(); }
+  // Throws std::runtime_error "<path> に書き込めません" when any byte could not be written.
+  void Commit() {
+    Flush();
+    if (!writer_.Commit()) throw std::runtime_error(CannotWriteMessage(path_).toStdString());
+  }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 n) override {
+    buffer_.append(data, n);
+    if (buffer_.size() >= (1 << 20)) Flush();
+    return n;
+  }
+
+ private:
+  void Flush() {
+    if (!buffer_.isEmpty()) writer_.Write(buffer_);
+    buffer_.clear();
+  }
+  QString path_;
+  AtomicFileWriter writer_;
+  QByteArray buffer_;
+};
+
+void MetafileTooLarge(std::uint64_t bytes) {
+  throw std::runtime_error(
+      QStringLiteral(
+          "図のメタファイルが %1 バイトになり、EMF形式の上限 (4 GB) を超えるため作れません")
+          .arg(bytes)
+          .toStdString());
+}
+
+// The clipboard's copy of a figure: the metafile made at copy time, the SVG and PNG only when
+// a program asks for them, and only while the views still draw what was copied (otherwise the
+// metafile alone is there to take).
+class FigureMimeData : public QMimeData {
+ public:
+  using Render = std::function<QByteArray(FigureExport&, const QString& format)>;
+  FigureMimeData(QByteArray emf, std::weak_ptr<FigureExport*> exporter, std::uint64_t fingerprint,
+                 Render render)
+      : emf_(std::move(emf)),
+        exporter_(std::move(exporter)),
+        fingerprint_(fingerprint),
+        render_(std::move(render)) {}
+
+  QStringList formats() const override {
+    return MetafileFormats() << QStringLiteral("image/svg+xml") << QStringLiteral("image/png");
+  }
+  bool hasFormat(const QString& format) const override { return formats().contains(format); }
+
+ protected:
+  QVariant retrieveData(const QString& format, QMetaType) const override {
+    if (MetafileFormats().contains(format)) return emf_;
+    if (format != QStringLiteral("image/svg+xml") && format != QStringLiteral("image/png"))
+      return {};
+    if (auto made = made_.find(format); made != made_.end()) return made->second;
+    const std::shared_ptr<FigureExport*> exporter = exporter_.lock();
+    if (!exporter || *exporter == nullptr) return {};
+    FigureExport& e = **exporter;
+    if (e.DrawingFingerprint() != fingerprint_) return {};
+    try {
+      QByteArray bytes = render_(e, format);
+      made_[format] = bytes;
+      return bytes;
+    } catch (const std::exception&) {
+      return {};  // asked for by another program: nobody to tell, the format is just absent
+    }
+  }
+
+ private:
+  QByteArray emf_;
+  std::weak_ptr<FigureExport*> exporter_;
+  std::uint64_t fingerprint_;
+  Render render_;
+  mutable std::map<QString, QByteArray> made_;
+};
+
+// Light compression: about half the time of the default for a figure a third larger, which
+// for a figure of white ground and thin lines is still small.
+constexpr int PngQuality = 60;
+
+QByteArray PngBytes(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG", PngQuality);
+  return bytes;
+}
+
+QByteArray SvgOf(QSize size, const std::function<void(QPainter&)>& draw) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  SvgDevice svg(buffer, size.width(), size.height());
+  {
+    QPainter painter(&svg);
+    draw(painter);
+  }
+  return buffer.data();
+}
+
 }  // namespace
+
+QStringList MetafileFormats() {
+  return {QStringLiteral("application/x-openoffice-emf;windows_formatname=\"Image EMF\""),
+          QStringLiteral("image/x-emf"), QStringLiteral("image/emf")};
+}
+
+QSize FigurePixels(QSize size, int dpi) {
+  auto scale = [dpi](int px) {
+    return static_cast<int>(std::min<long double>(
+        Nearest(static_cast<long double>(px) * dpi / EmfDevice::Dpi), 2147483647.0L));
+  };
+  return QSize(scale(size.width()), scale(size.height()));
+}
+
+void CheckBitmapSize(QSize pixels, int dpi) {
+  constexpr int MaxSide = 32767;
+  constexpr std::int64_t MaxBytes = std::int64_t(1) << 30;
+  const std::int64_t bytes = std::int64_t(pixels.width()) * pixels.height() * 4;
+  if (pixels.width() > MaxSide || pixels.height() > MaxSide || bytes > MaxBytes)
+    throw std::runtime_error(
+        QStringLiteral("図の大きさ %1 × %2 ピクセル (%3 dpi) は画像として大きすぎるため作れません"
+                       "（上限は一辺 %4 ピクセル、1 GB）")
+            .arg(pixels.width())
+            .arg(pixels.height())
+            .arg(dpi)
+            .arg(MaxSide)
+            .toStdString());
+}
 
 FigureLayout HChartLayout(double aspectRatio, int magnification) {
   const int width = 1600 * magnification;
@@ -120,10 +259,7 @@ QString ProposedFigureName(const QString& dataFileName, int viewSet) {
 QMimeData* MetafileMimeData(const QByteArray& emf, const QByteArray& svg) {
   auto* mime = new QMimeData;
   // LibreOffice matches the whole first name, parameter included.
-  mime->setData(QStringLiteral("application/x-openoffice-emf;windows_formatname=\"Image EMF\""),
-                emf);
-  mime->setData(QStringLiteral("image/x-emf"), emf);
-  mime->setData(QStringLiteral("image/emf"), emf);
+  for (const QString& format : MetafileFormats()) mime->setData(format, emf);
   mime->setData(QStringLiteral("image/svg+xml"), svg);
   return mime;
 }
@@ -133,7 +269,66 @@ void WriteFigure(const QString& path, const QByteArray& bytes) {
     throw std::runtime_error(CannotWriteMessage(path).toStdString());
 }
 
-FigureExport::FigureExport(MapState& state, MapViews& views) : state_(state), views_(views) {}
+FigureExport::FigureExport(MapState& state, MapViews& views)
+    : state_(state), views_(views), self_(std::make_shared<FigureExport*>(this)) {
+  FigureDialog.Filter = {{QStringLiteral("PDFファイル"), QStringLiteral("*.pdf")},
+                         {QStringLiteral("SVGファイル"), QStringLiteral("*.svg")},
+                         {QStringLiteral("PNGファイル"), QStringLiteral("*.png")}};
+  FigureDialog.FilterIndex = 1;
+  FigureDialog.Title = QStringLiteral("図をPDF・SVG・PNG形式で保存");
+  DpiDialog.Title = QStringLiteral("PNG形式で保存");
+  DpiDialog.Label = QStringLiteral("解像度 (dpi):");
+  for (int dpi : FigureDpis) {
+    if (dpi == DefaultFigureDpi) DpiDialog.Index = int(DpiDialog.Items.size());
+    DpiDialog.Items << QString::number(dpi);
+  }
+}
+
+FigureExport::~FigureExport() {
+  *self_ = nullptr;
+}
+
+std::uint64_t FigureExport::DrawingFingerprint() const {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  auto mix64 = [&h](std::uint64_t v) { h = (h ^ v) * 0x100000001B3ull + (h >> 29); };
+  auto mixDouble = [&mix64](double d) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    mix64(bits);
+  };
+  for (const Chart* chart : {views_.Chart0, views_.Chart1, views_.Chart2, views_.Chart3}) {
+    if (chart == nullptr) continue;
+    mix64(std::uint64_t(chart->width()) << 32 | std::uint32_t(chart->height()));
+    for (const Axis* axis :
+         {&chart->BottomAxis, &chart->LeftAxis, &chart->RightAxis, &chart->TopAxis}) {
+      mixDouble(axis->Minimum);
+      mixDouble(axis->Maximum);
+    }
+    for (const auto& series : chart->AllSeries()) {
+      mix64(series->Active);
+      mix64(series->Count());
+      for (std::size_t i = 0; i < series->Count(); ++i) {
+        mixDouble(series->X(i));
+        mixDouble(series->Y(i));
+        mix64(series->PointColor(i));
+      }
+      if (const auto* points = dynamic_cast<const PointSeries*>(series.get())) {
+        mix64(static_cast<std::uint64_t>(points->Style));
+        mix64(static_cast<std::uint64_t>(points->HorizSize));
+        mix64(std::uint64_t(points->FillColor) << 32 | points->RimColor);
+      }
+    }
+  }
+  mixDouble(state_.LegendLon);
+  mixDouble(state_.LegendLat);
+  mix64(std::uint64_t(std::uint32_t(state_.LegendX)) << 32 | std::uint32_t(state_.LegendY));
+  for (const QByteArray& name : state_.LegendNames) mix(name.constData(), std::size_t(name.size()));
+  return h;
+}
 
 Chart* FigureExport::ChartOf(FigureView view) const {
   switch (view) {
@@ -156,38 +351,69 @@ void FigureExport::Draw(QPainter& painter, const FigureLayout& layout) {
 
 QByteArray FigureExport::RenderEmf(const FigureLayout& layout) {
   EmfDevice device(layout.Size.width(), layout.Size.height());
+  device.SetSizeLimit(metafileLimit_);
   {
     QPainter painter(&device);
     Draw(painter, layout);
   }
+  if (device.TooLarge()) MetafileTooLarge(device.TotalBytes());
   return device.Bytes();
 }
 
 QByteArray FigureExport::RenderSvg(const FigureLayout& layout) {
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  QSvgGenerator svg;
-  svg.setOutputDevice(&buffer);
-  svg.setSize(layout.Size);
-  svg.setViewBox(QRect(QPoint(0, 0), layout.Size));
-  svg.setResolution(EmfDevice::Dpi);
-  {
-    QPainter painter(&svg);
-    Draw(painter, layout);
-  }
-  return buffer.data();
+  return SvgOf(layout.Size, [&](QPainter& painter) { Draw(painter, layout); });
 }
 
-// Draws the figure into a metafile and sends it to the clipboard (with its SVG) or to a file.
+QImage FigureExport::RenderPng(const FigureLayout& layout, int dpi) {
+  const QSize pixels = FigurePixels(layout.Size, dpi);
+  CheckBitmapSize(pixels, dpi);
+  QImage image(pixels, QImage::Format_RGB32);
+  if (image.isNull())  // the memory was refused
+    throw std::runtime_error(
+        QStringLiteral("図の大きさ %1 × %2 ピクセル (%3 dpi) の画像を作るメモリがありません")
+            .arg(pixels.width())
+            .arg(pixels.height())
+            .arg(dpi)
+            .toStdString());
+  image.fill(Qt::white);
+  if (dpi == EmfDevice::Dpi) {
+    QPainter painter(&image);
+    Draw(painter, layout);
+  } else {
+    // Drawn larger through the front that gives dotted pens flat ends: a wide dotted line
+    // with square ends would close its gaps.
+    VectorTarget target(image);
+    QPainter painter(&target);
+    painter.scale(double(pixels.width()) / std::max(1, layout.Size.width()),
+                  double(pixels.height()) / std::max(1, layout.Size.height()));
+    Draw(painter, layout);
+  }
+  // The resolution only as the file's note: while drawing the image counts as a 96 dpi
+  // surface, so sizes in points are not scaled twice.
+  const int dotsPerMetre = static_cast<int>(std::lround(dpi / 0.0254));
+  image.setDotsPerMeterX(dotsPerMetre);
+  image.setDotsPerMeterY(dotsPerMetre);
+  return image;
+}
+
+// Draws the figure into a metafile and sends it to the clipboard or to a file. On the
+// clipboard the SVG and PNG of the same figure are made when a program asks for them.
 // keepLegend: the legend's pixel position is the screen's again afterwards.
 void FigureExport::Deliver(const FigureLayout& layout, const QString& target, bool keepLegend) {
   LegendKeeper keeper(state_, keepLegend);
   const QByteArray emf = RenderEmf(layout);
   if (target == ClipboardTarget) {
-    // The SVG is drawn from the same starting state as the metafile.
+    // The other formats are drawn from the same starting state as the metafile.
     keeper.Restore();
-    const QByteArray svg = RenderSvg(layout);
-    QGuiApplication::clipboard()->setMimeData(MetafileMimeData(emf, svg));
+    // Made on request, they leave the legend's state as they found it, so a second format
+    // asked for later still matches the copy.
+    auto render = [layout](FigureExport& e, const QString& format) {
+      LegendKeeper keep(e.state_, true);
+      if (format == QStringLiteral("image/svg+xml")) return e.RenderSvg(layout);
+      return PngBytes(e.RenderPng(layout, EmfDevice::Dpi));
+    };
+    QGuiApplication::clipboard()->setMimeData(
+        new FigureMimeData(emf, self_, DrawingFingerprint(), render));
     return;
   }
   WriteFigure(target, emf);
@@ -245,23 +471,23 @@ void FigureExport::CopyEMFItemClick() {
 
 void FigureExport::CopyViewEmf(Chart* chart) {
   if (chart == nullptr) return;
-  const FigureLayout layout{
-      QSize(std::max(1, chart->width() - 1), std::max(1, chart->height() - 1)), {}};
-  auto render = [&](QPaintDevice& device) {
+  const QSize size(std::max(1, chart->width() - 1), std::max(1, chart->height() - 1));
+  EmfDevice device(size.width(), size.height());
+  device.SetSizeLimit(metafileLimit_);
+  {
     QPainter painter(&device);
     chart->Draw(painter, chart->rect());
+  }
+  if (device.TooLarge()) MetafileTooLarge(device.TotalBytes());
+  // The view is found again by its place among the views when a program asks.
+  auto render = [size, view = chart](FigureExport& e, const QString& format) {
+    LegendKeeper keep(e.state_, true);
+    if (format == QStringLiteral("image/svg+xml"))
+      return SvgOf(size, [view](QPainter& p) { view->Draw(p, view->rect()); });
+    return PngBytes(view->CopyBitmap());
   };
-  EmfDevice device(layout.Size.width(), layout.Size.height());
-  render(device);
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  QSvgGenerator svg;
-  svg.setOutputDevice(&buffer);
-  svg.setSize(layout.Size);
-  svg.setViewBox(QRect(QPoint(0, 0), layout.Size));
-  svg.setResolution(EmfDevice::Dpi);
-  render(svg);
-  QGuiApplication::clipboard()->setMimeData(MetafileMimeData(device.Bytes(), buffer.data()));
+  QGuiApplication::clipboard()->setMimeData(
+      new FigureMimeData(device.Bytes(), self_, DrawingFingerprint(), render));
 }
 
 void FigureExport::CopyViewBitmap(Chart* chart) {
@@ -294,46 +520,62 @@ FigureLayout FigureExport::CurrentLayout() const {
   return LayoutForViewSet(state_.ViewSet, state_.AspectRatio, state_.Magnification);
 }
 
-void FigureExport::SaveFigureSvg(const QString& path) {
+void FigureExport::SaveFigure(const QString& path, FigureFileType format, int dpi) {
   const FigureLayout layout = CurrentLayout();
   if (layout.Parts.empty()) return;
   LegendKeeper keeper(state_, true);
-  WriteFigure(path, RenderSvg(layout));
-}
-
-void FigureExport::SaveFigurePdf(const QString& path) {
-  const FigureLayout layout = CurrentLayout();
-  if (layout.Parts.empty()) return;
-  LegendKeeper keeper(state_, true);
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  {
-    QPdfWriter pdf(&buffer);
+  if (format == FigureFileType::Png) {
+    const QImage image = RenderPng(layout, dpi);  // refused before any file is opened
+    FigureFile file(path);
+    if (!image.save(&file, "PNG", PngQuality))
+      throw std::runtime_error(CannotWriteMessage(path).toStdString());
+    file.Commit();
+    return;
+  }
+  FigureFile file(path);
+  if (format == FigureFileType::Svg) {
+    SvgDevice svg(file, layout.Size.width(), layout.Size.height());
+    {
+      QPainter painter(&svg);
+      Draw(painter, layout);
+    }
+  } else {
+    QPdfWriter pdf(&file);
     pdf.setResolution(EmfDevice::Dpi);
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     pdf.setPageSize(QPageSize(QSizeF(layout.Size.width() * 72.0 / EmfDevice::Dpi,
                                      layout.Size.height() * 72.0 / EmfDevice::Dpi),
                               QPageSize::Point));
-    QPainter painter(&pdf);
-    Draw(painter, layout);
+    {
+      VectorTarget target(pdf);
+      QPainter painter(&target);
+      Draw(painter, layout);
+    }
   }
-  WriteFigure(path, buffer.data());
+  file.Commit();
 }
 
-void FigureExport::SaveFigurePng(const QString& path) {
-  const FigureLayout layout = CurrentLayout();
-  if (layout.Parts.empty()) return;
-  LegendKeeper keeper(state_, true);
-  QImage image(layout.Size, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    Draw(painter, layout);
+void FigureExport::SaveFigureItemClick(DialogHost& host) {
+  if (state_.ViewSet < 1 || state_.ViewSet > 3) return;
+  static const char* const extensions[] = {"pdf", "svg", "png"};
+  const int index = std::clamp(FigureDialog.FilterIndex, 1, 3);
+  const QString ext = QLatin1String(extensions[index - 1]);
+  FigureDialog.FilterIndex = index;
+  FigureDialog.DefaultExt = ext;
+  FigureDialog.FileName = ChangeFileExt(ProposedFigureName(state_.DataFileName, state_.ViewSet),
+                                        QLatin1Char('.') + ext);
+  if (!host.ExecuteSave(FigureDialog)) return;
+  const int chosen = std::clamp(FigureDialog.FilterIndex, 1, 3);
+  const FigureFileType format = chosen == 1   ? FigureFileType::Pdf
+                                : chosen == 2 ? FigureFileType::Svg
+                                              : FigureFileType::Png;
+  int dpi = EmfDevice::Dpi;
+  if (format == FigureFileType::Png) {
+    if (!host.ExecuteChoice(DpiDialog)) return;
+    dpi = DpiDialog.Items.value(DpiDialog.Index).toInt();
+    if (dpi <= 0) return;
   }
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  WriteFigure(path, buffer.data());
+  SaveFigure(FigureDialog.FileName, format, dpi);
 }
 
 }  // namespace velna

@@ -4,11 +4,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "platform/dialog_host.h"
 #include "state/map_state.h"
 
 class QMimeData;
@@ -18,7 +23,6 @@ namespace velna {
 
 class Chart;
 class MapViews;
-struct SharedDialogs;
 
 // The views of a figure, in the order they are drawn, each into its rectangle.
 enum class FigureView { Map, WestEast, SouthNorth, Corner };  // Chart1, Chart2, Chart3, Chart0
@@ -50,6 +54,19 @@ QString ProposedFigureName(const QString& dataFileName, int viewSet);
 // The clipboard formats of a metafile: the EMF bytes under the three names office programs
 // look for, and the SVG of the same drawing.
 QMimeData* MetafileMimeData(const QByteArray& emf, const QByteArray& svg);
+// The clipboard names of the metafile formats, the first the one LibreOffice matches whole.
+QStringList MetafileFormats();
+
+// The formats a figure is saved in besides the metafile.
+enum class FigureFileType { Pdf, Svg, Png };
+// The resolutions offered for a bitmap figure, and the one selected first.
+inline constexpr int FigureDpis[] = {96, 150, 300, 600};
+inline constexpr int DefaultFigureDpi = 300;
+// The pixel size of a figure of `size` pixels at 96 dpi drawn at `dpi`, the same physical size.
+QSize FigurePixels(QSize size, int dpi);
+// The largest bitmap figure: each side at most 32767 pixels (the painter's and many readers'
+// limit) and at most 1 GiB of pixels in memory. Throws std::runtime_error naming the size.
+void CheckBitmapSize(QSize pixels, int dpi);
 
 // Writes a figure's bytes to a file atomically; a failure throws std::runtime_error
 // "<path> に書き込めません" and leaves any old file whole.
@@ -59,6 +76,9 @@ class FigureExport {
  public:
   // state and views outlive this object.
   FigureExport(MapState& state, MapViews& views);
+  ~FigureExport();
+  FigureExport(const FigureExport&) = delete;
+  FigureExport& operator=(const FigureExport&) = delete;
 
   // target: a file name, or exactly "emf" for the clipboard.
   void SaveHChart(const QString& target);
@@ -81,17 +101,40 @@ class FigureExport {
   void BMPCopyTo_C2Click();
   void BMPCopyTo_C3Click();
 
+  // File menu "図をPDF・SVG・PNG形式で保存": a save dialog of its own with the PDF, SVG and PNG
+  // filters (its state kept between commands) and the metafile's proposed name with the
+  // chosen format's extension; the format is the chosen filter's; a PNG asks its resolution
+  // (96, 150, 300, 600 dpi; 300 at first). A cancel does nothing, and so does view set 0.
+  void SaveFigureItemClick(DialogHost& host);
+  FileDialogState FigureDialog;
+  ChoiceDialogState DpiDialog;
+
   // The whole figure of the current view set, laid out as the metafile, as SVG, PDF or PNG
-  // (written atomically; masked lines are drawn plainly in SVG and PDF). Nothing is written
-  // before the first build (view set 0).
-  void SaveFigureSvg(const QString& path);
-  void SaveFigurePdf(const QString& path);
-  void SaveFigurePng(const QString& path);
+  // (written straight into the file's temporary copy, renamed over the target at the end;
+  // masked lines are drawn plainly in SVG and PDF; SVG text as glyph outlines, PDF with its
+  // fonts embedded; PNG at dpi with the figure's physical size). Nothing is written before the
+  // first build (view set 0).
+  void SaveFigure(const QString& path, FigureFileType format, int dpi = 96);
+  void SaveFigureSvg(const QString& path) { SaveFigure(path, FigureFileType::Svg); }
+  void SaveFigurePdf(const QString& path) { SaveFigure(path, FigureFileType::Pdf); }
+  void SaveFigurePng(const QString& path, int dpi = 96) {
+    SaveFigure(path, FigureFileType::Png, dpi);
+  }
+
+  // A metafile larger than this is refused (4 GB less a byte; smaller for tests).
+  void SetMetafileSizeLimit(std::uint64_t bytes) { metafileLimit_ = bytes; }
 
   // The metafile and SVG of a layout, as the methods above make them (for tests and callers
-  // that want the bytes).
+  // that want the bytes). A metafile over the size limit throws std::runtime_error naming
+  // its size.
   QByteArray RenderEmf(const FigureLayout& layout);
   QByteArray RenderSvg(const FigureLayout& layout);
+  QImage RenderPng(const FigureLayout& layout, int dpi);
+
+  // A fingerprint of what the views would draw now (their series, axes and sizes and the
+  // legend's state): the clipboard's formats made on request are made only while it is the
+  // one of the copy.
+  std::uint64_t DrawingFingerprint() const;
 
  private:
   Chart* ChartOf(FigureView view) const;
@@ -100,9 +143,13 @@ class FigureExport {
   void CopyViewEmf(Chart* chart);
   void CopyViewBitmap(Chart* chart);
   FigureLayout CurrentLayout() const;
+  void DrawInto(QPaintDevice& device, const FigureLayout& layout);
 
   MapState& state_;
   MapViews& views_;
+  std::uint64_t metafileLimit_ = 0xFFFFFFFFu;
+  // Lets a clipboard copy outlive this object: it then offers the metafile alone.
+  std::shared_ptr<FigureExport*> self_;
 };
 
 }  // namespace velna

@@ -13,8 +13,22 @@ bool AtomicFileWriter::Write(QByteArrayView bytes) {
   return ok_;
 }
 
+namespace {
+
+AtomicFileWriter::CommitFault& InjectedCommitFault() {
+  static AtomicFileWriter::CommitFault fault;
+  return fault;
+}
+
+}  // namespace
+
+void AtomicFileWriter::InjectCommitFault(CommitFault fault) {
+  InjectedCommitFault() = std::move(fault);
+}
+
 bool AtomicFileWriter::Commit() {
-  if (!ok_) {
+  const CommitFault& fault = InjectedCommitFault();
+  if (!ok_ || (fault && fault(file_.fileName()))) {
     file_.cancelWriting();
     return false;
   }

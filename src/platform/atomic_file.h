@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QSaveFile>
 #include <QString>
+#include <functional>
 
 namespace velna {
 
@@ -19,6 +20,12 @@ class AtomicFileWriter {
   // Renames the temporary file over the target; false when anything failed. Without a
   // commit the temporary file is removed and the target is untouched.
   bool Commit();
+
+  // For tests: a fault at the commit step of every writer, after all bytes were written.
+  // While set, each commit asks it first; true makes that commit fail as a failed rename
+  // would (the temporary file removed, the target untouched). Empty: no fault.
+  using CommitFault = std::function<bool(const QString& path)>;
+  static void InjectCommitFault(CommitFault fault);
 
  private:
   QSaveFile file_;

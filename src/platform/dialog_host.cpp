@@ -2,8 +2,9 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace velna {
 
@@ -30,19 +31,28 @@ std::vector<FileFilter> SaveDialogFilters() {
 
 // ---- Qt dialogs ----
 
-QtDialogHost::QtDialogHost(QWidget* owner) : owner_(owner) {}
+QtDialogHost::QtDialogHost(QWidget* owner, QString messageTitle)
+    : owner_(owner), messageTitle_(std::move(messageTitle)) {}
 
 QtDialogHost::~QtDialogHost() = default;  // the dialogs are children of the owner
 
 namespace {
 
 // Qt reads the patterns from the last parentheses of each entry, so the pattern goes there
-// even when the description already shows one.
+// even when the description already shows one ("分布データファイル (*.grd,)" would otherwise
+// match names ending in ".grd,"); the dialog is told to hide those parentheses, so each entry
+// shows its description alone.
 QStringList QtNameFilters(const std::vector<FileFilter>& filters) {
   QStringList list;
   for (const FileFilter& f : filters)
     list << f.Description + QStringLiteral(" (") + f.Pattern + u')';
   return list;
+}
+
+// A dialog given no title of its own shows the system's usual one, not an empty title bar.
+QString DialogTitle(const FileDialogState& state, bool save) {
+  if (!state.Title.isEmpty()) return state.Title;
+  return save ? QStringLiteral("名前を付けて保存") : QStringLiteral("ファイルを開く");
 }
 
 }  // namespace
@@ -54,6 +64,7 @@ bool QtDialogHost::ExecuteFile(FileDialogState& state, bool save) {
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // Several files may be picked in the open dialog; the commands take the first.
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
   }
   const QStringList filters = QtNameFilters(state.Filter);
   dialog->setNameFilters(filters);
@@ -61,7 +72,7 @@ bool QtDialogHost::ExecuteFile(FileDialogState& state, bool save) {
     dialog->selectNameFilter(filters[state.FilterIndex - 1]);
   if (!state.InitialDir.isEmpty()) dialog->setDirectory(state.InitialDir);
   dialog->setDefaultSuffix(state.DefaultExt);
-  dialog->setWindowTitle(state.Title);
+  dialog->setWindowTitle(DialogTitle(state, save));
   dialog->selectFile(state.FileName);
   if (dialog->exec() != QDialog::Accepted) return false;
   const QStringList files = dialog->selectedFiles();
@@ -87,10 +98,43 @@ bool QtDialogHost::ExecuteColor(ColorDialogState& state) {
   return true;
 }
 
+bool QtDialogHost::ExecuteChoice(ChoiceDialogState& state) {
+  bool ok = false;
+  const QString item =
+      QInputDialog::getItem(owner_, state.Title, state.Label, state.Items, state.Index, false, &ok);
+  if (!ok) return false;
+  const qsizetype index = state.Items.indexOf(item);
+  if (index < 0) return false;
+  state.Index = int(index);
+  return true;
+}
+
 void QtDialogHost::ShowError(const QString& message) {
-  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message,
-                  QMessageBox::Ok, owner_);
+  QMessageBox box(QMessageBox::Critical, messageTitle_, message, QMessageBox::Ok, owner_);
   box.exec();
+}
+
+int DialogHost::AskQuestion(const QString&, const QStringList&) {
+  return -1;
+}
+
+int QtDialogHost::AskQuestion(const QString& message, const QStringList& choices) {
+  QMessageBox box(QMessageBox::Warning, messageTitle_, message, QMessageBox::NoButton, owner_);
+  std::vector<QAbstractButton*> buttons;
+  for (const QString& choice : choices) {
+    buttons.push_back(box.addButton(choice, QMessageBox::AcceptRole));
+  }
+  // Escape or the close box: the first choice, which the callers make the one that loses
+  // nothing.
+  if (!buttons.empty()) {
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
+    box.setEscapeButton(buttons.front());
+  }
+  box.exec();
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (box.clickedButton() == buttons[i]) return int(i);
+  }
+  return -1;
 }
 
 // ---- scripted dialogs ----
@@ -115,7 +159,22 @@ bool ScriptedDialogHost::ExecuteOpen(FileDialogState& state) {
 }
 
 bool ScriptedDialogHost::ExecuteSave(FileDialogState& state) {
-  return Answer(SaveAnswers, SaveAsked, state);
+  if (!Answer(SaveAnswers, SaveAsked, state)) return false;
+  if (!SaveFilterAnswers.empty()) {
+    state.FilterIndex = SaveFilterAnswers.front();
+    SaveFilterAnswers.pop_front();
+  }
+  return true;
+}
+
+bool ScriptedDialogHost::ExecuteChoice(ChoiceDialogState& state) {
+  ChoiceAsked.push_back(state);
+  if (ChoiceAnswers.empty()) return false;
+  std::optional<int> answer = ChoiceAnswers.front();
+  ChoiceAnswers.pop_front();
+  if (!answer || *answer < 0 || *answer >= state.Items.size()) return false;
+  state.Index = *answer;
+  return true;
 }
 
 bool ScriptedDialogHost::ExecuteColor(ColorDialogState& state) {
@@ -128,8 +187,30 @@ bool ScriptedDialogHost::ExecuteColor(ColorDialogState& state) {
   return true;
 }
 
+bool QtDialogHost::ExecuteModal(QDialog& dialog) {
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool ScriptedDialogHost::ExecuteModal(QDialog& dialog) {
+  ++ModalAsked;
+  dialog.setResult(QDialog::Rejected);
+  if (ModalScripts.empty()) return false;
+  const std::function<void(QDialog&)> script = std::move(ModalScripts.front());
+  ModalScripts.pop_front();
+  script(dialog);
+  return dialog.result() == QDialog::Accepted;
+}
+
 void ScriptedDialogHost::ShowError(const QString& message) {
   Errors << message;
+}
+
+int ScriptedDialogHost::AskQuestion(const QString& message, const QStringList& choices) {
+  QuestionsAsked.push_back({message, choices});
+  if (QuestionAnswers.empty()) return -1;
+  const int answer = QuestionAnswers.front();
+  QuestionAnswers.pop_front();
+  return answer;
 }
 
 }  // namespace velna

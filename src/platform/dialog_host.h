@@ -7,11 +7,13 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QWidget;
+class QDialog;
 class QFileDialog;
 class QColorDialog;
 
@@ -39,6 +41,15 @@ struct ColorDialogState {
   QColor Color = Qt::black;
 };
 
+// A choice of one item from a short list (the resolution of a bitmap figure); Index is the
+// 0-based item selected when the dialog opens and, after a confirmed dialog, the one chosen.
+struct ChoiceDialogState {
+  QString Title;
+  QString Label;
+  QStringList Items;
+  int Index = 0;
+};
+
 class DialogHost {
  public:
   virtual ~DialogHost() = default;
@@ -46,8 +57,19 @@ class DialogHost {
   virtual bool ExecuteOpen(FileDialogState& state) = 0;
   virtual bool ExecuteSave(FileDialogState& state) = 0;
   virtual bool ExecuteColor(ColorDialogState& state) = 0;
+  // A dialog of the program's own (such as the occurrence-table confirmation), run modally;
+  // true when it was accepted. The scripted host hands it to a script instead; a host that
+  // shows no dialogs cancels it.
+  virtual bool ExecuteModal(QDialog& /*dialog*/) { return false; }
+  // A host that shows no dialogs (the command line, benchmarks) answers every choice with a
+  // cancel.
+  virtual bool ExecuteChoice(ChoiceDialogState& /*state*/) { return false; }
   // The one message box of a failed command.
   virtual void ShowError(const QString& message) = 0;
+  // A question with a button per choice; the index of the choice taken, or -1 when the
+  // question was closed without one (the caller then takes the choice that loses nothing).
+  // A host that cannot ask anyone (the command line) answers -1.
+  virtual int AskQuestion(const QString& message, const QStringList& choices);
 };
 
 // The main window's shared dialogs: the host and the three persistent dialog states.
@@ -65,18 +87,23 @@ std::vector<FileFilter> SaveDialogFilters();
 // Real dialogs, children of owner (the main window), created on first use and kept.
 class QtDialogHost : public DialogHost {
  public:
-  explicit QtDialogHost(QWidget* owner);
+  // messageTitle: the title of the message boxes (the application's title).
+  QtDialogHost(QWidget* owner, QString messageTitle);
   ~QtDialogHost() override;
   void SetOwner(QWidget* owner) { owner_ = owner; }
 
   bool ExecuteOpen(FileDialogState& state) override;
   bool ExecuteSave(FileDialogState& state) override;
   bool ExecuteColor(ColorDialogState& state) override;
+  bool ExecuteModal(QDialog& dialog) override;
+  bool ExecuteChoice(ChoiceDialogState& state) override;
   void ShowError(const QString& message) override;
+  int AskQuestion(const QString& message, const QStringList& choices) override;
 
  private:
   bool ExecuteFile(FileDialogState& state, bool save);
   QWidget* owner_;
+  QString messageTitle_;
   QFileDialog* openDialog_ = nullptr;
   QFileDialog* saveDialog_ = nullptr;
   QColorDialog* colorDialog_ = nullptr;
@@ -89,16 +116,33 @@ class ScriptedDialogHost : public DialogHost {
   std::deque<std::optional<QString>> OpenAnswers;
   std::deque<std::optional<QString>> SaveAnswers;
   std::deque<std::optional<QColor>> ColorAnswers;
+  // Each modal dialog goes to the next script, which works its controls and accepts or
+  // rejects it (no script: rejected); the dialog counts as accepted when its result says so.
+  std::deque<std::function<void(QDialog&)>> ModalScripts;
+  int ModalAsked = 0;
+  std::deque<std::optional<int>> ChoiceAnswers;  // the 0-based item chosen
+  // When not empty, a confirmed save dialog also takes its filter (1-based) from here.
+  std::deque<int> SaveFilterAnswers;
+  std::deque<int> QuestionAnswers;  // the button taken in AskQuestion (-1: closed)
 
   std::vector<FileDialogState> OpenAsked;
   std::vector<FileDialogState> SaveAsked;
   std::vector<ColorDialogState> ColorAsked;
+  std::vector<ChoiceDialogState> ChoiceAsked;
   QStringList Errors;
+  struct Question {
+    QString Message;
+    QStringList Choices;
+  };
+  std::vector<Question> QuestionsAsked;
 
   bool ExecuteOpen(FileDialogState& state) override;
   bool ExecuteSave(FileDialogState& state) override;
   bool ExecuteColor(ColorDialogState& state) override;
+  bool ExecuteModal(QDialog& dialog) override;
+  bool ExecuteChoice(ChoiceDialogState& state) override;
   void ShowError(const QString& message) override;
+  int AskQuestion(const QString& message, const QStringList& choices) override;
 };
 
 }  // namespace velna

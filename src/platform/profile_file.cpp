@@ -2,15 +2,16 @@
 
 #include "platform/atomic_file.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <stdexcept>
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "platform/convert.h"
+#include "platform/text_encoding.h"
 #include "platform/text_file.h"
 
 namespace velna {
@@ -46,12 +47,13 @@ QByteArrayView Content(const QByteArray& line) {
 }
 
 // Names are equal when they differ only in the case of ASCII letters; the bytes of a
-// double-byte character (whose trail byte may look like a letter) must match exactly.
-bool SameName(QByteArrayView a, QByteArrayView b) {
+// double-byte CP932 character (whose trail byte may look like a letter) must match exactly.
+// In UTF-8 no byte of a longer character is ASCII, so there is nothing to step over.
+bool SameName(QByteArrayView a, QByteArrayView b, bool cp932) {
   if (a.size() != b.size()) return false;
   for (qsizetype i = 0; i < a.size(); ++i) {
     if (a[i] == b[i]) {
-      if (IsLeadByte(a[i]) && i + 1 < a.size()) {
+      if (cp932 && IsLeadByte(a[i]) && i + 1 < a.size()) {
         ++i;
         if (a[i] != b[i]) return false;
       }
@@ -63,12 +65,29 @@ bool SameName(QByteArrayView a, QByteArrayView b) {
 }
 
 // The first byte c at or after from that is not the trail byte of a double-byte character.
-qsizetype FindByte(QByteArrayView s, char c, qsizetype from = 0) {
+qsizetype FindByte(QByteArrayView s, char c, qsizetype from, bool cp932) {
   for (qsizetype i = from; i < s.size(); ++i) {
     if (s[i] == c) return i;
-    if (IsLeadByte(s[i])) ++i;
+    if (cp932 && IsLeadByte(s[i])) ++i;
   }
   return -1;
+}
+
+// The longest start of value within limit bytes that does not cut a character.
+qsizetype CharacterCut(QByteArrayView value, qsizetype limit, bool cp932) {
+  if (value.size() <= limit) return value.size();
+  if (!cp932) {
+    qsizetype cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+    return cut;
+  }
+  qsizetype cut = 0;
+  while (cut < limit) {
+    const qsizetype step = IsLeadByte(value[cut]) ? 2 : 1;
+    if (cut + step > limit) break;
+    cut += step;
+  }
+  return cut;
 }
 
 struct LineInfo {
@@ -78,19 +97,19 @@ struct LineInfo {
   QByteArrayView value;   // key lines: the value, trimmed
 };
 
-LineInfo Classify(const QByteArray& line) {
+LineInfo Classify(const QByteArray& line, bool cp932) {
   LineInfo info;
   const QByteArrayView content = Content(line);
   qsizetype i = 0;
   while (i < content.size() && IsBlank(content[i])) ++i;
   if (i == content.size() || content[i] == ';') return info;
   if (content[i] == '[') {
-    const qsizetype close = FindByte(content, ']', i + 1);
+    const qsizetype close = FindByte(content, ']', i + 1, cp932);
     info.kind = LineInfo::Kind::Section;
     info.name = Trim(content.sliced(i + 1, (close < 0 ? content.size() : close) - i - 1));
     return info;
   }
-  const qsizetype eq = FindByte(content, '=', i);
+  const qsizetype eq = FindByte(content, '=', i, cp932);
   if (eq < 0) return info;
   info.kind = LineInfo::Kind::Key;
   info.name = Trim(content.sliced(i, eq - i));
@@ -154,11 +173,7 @@ ProfileFile::ProfileFile(QString path) : path_(std::move(path)) {
       throw std::runtime_error(CannotReadMessage(path_).toStdString());
     const qsizetype tooLong = FirstLineLongerThan(text, kMaxLineBytes);
     if (tooLong > 0) {
-      throw std::runtime_error(QStringLiteral("%1 の %2 行目が長すぎます (%3 MB を超えています)")
-                                   .arg(QDir::toNativeSeparators(path_))
-                                   .arg(tooLong)
-                                   .arg(kMaxLineBytes >> 20)
-                                   .toStdString());
+      throw std::runtime_error(LineTooLongMessage(path_, tooLong).toStdString());
     }
   } catch (const std::runtime_error& e) {
     text.clear();
@@ -175,6 +190,27 @@ ProfileFile::ProfileFile(QString path, QByteArrayView text) : path_(std::move(pa
 void ProfileFile::Parse(QByteArrayView text) {
   lines_.clear();
   newline_ = QByteArrayLiteral("\r\n");
+  // The lines are kept as the file's own bytes: CP932, or UTF-8 without its byte order mark.
+  // A UTF-16 file is held as UTF-8 and turned back into UTF-16 when it is written.
+  kind_ = DetectEncoding(text);
+  cp932_ = kind_.Encoding == TextEncoding::Cp932;
+  QByteArray utf8;
+  if (kind_.Encoding == TextEncoding::Utf16Le || kind_.Encoding == TextEncoding::Utf16Be) {
+    bool ok = true;
+    utf8 = DecodeText(text, kind_, &ok).toUtf8();
+    // Only a text that comes back as it was is taken as UTF-16 (a lone surrogate decodes
+    // without complaint but does not survive the way through UTF-8).
+    if (ok && EncodeText(QString::fromUtf8(utf8), kind_) != text) ok = false;
+    if (ok) {
+      text = utf8;
+    } else {
+      // Broken UTF-16 would not come back as it was: its bytes are kept as they stand.
+      kind_ = TextKind{};
+      cp932_ = true;
+    }
+  } else {
+    text = text.sliced(BomSize(kind_));
+  }
   bool endingSeen = false;
   qsizetype start = 0;
   while (start < text.size()) {
@@ -194,45 +230,75 @@ QByteArray ProfileFile::Text() const {
   QByteArray text;
   qsizetype size = 0;
   for (const QByteArray& line : lines_) size += line.size();
-  text.reserve(size);
+  text.reserve(size + 3);
+  if (kind_.Encoding == TextEncoding::Utf8 && kind_.Bom) text += "\xEF\xBB\xBF";
   for (const QByteArray& line : lines_) text += line;
+  if (kind_.Encoding == TextEncoding::Utf16Le || kind_.Encoding == TextEncoding::Utf16Be)
+    return EncodeText(QString::fromUtf8(text), kind_);
   return text;
 }
 
 qsizetype ProfileFile::FindSection(QByteArrayView section) const {
   const QByteArrayView name = Trim(section);
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    const LineInfo info = Classify(lines_[i]);
-    if (info.kind == LineInfo::Kind::Section && SameName(info.name, name))
+    const LineInfo info = Classify(lines_[i], cp932_);
+    if (info.kind == LineInfo::Kind::Section && SameName(info.name, name, cp932_))
       return static_cast<qsizetype>(i);
   }
   return -1;
 }
 
+std::optional<QByteArray> ProfileFile::FindValue(QByteArrayView section, QByteArrayView key) const {
+  const qsizetype at = FindSection(section);
+  if (at < 0) return std::nullopt;
+  const QByteArrayView name = Trim(key);
+  for (std::size_t i = static_cast<std::size_t>(at) + 1; i < lines_.size(); ++i) {
+    const LineInfo info = Classify(lines_[i], cp932_);
+    if (info.kind == LineInfo::Kind::Section) break;
+    if (info.kind != LineInfo::Kind::Key || !SameName(info.name, name, cp932_)) continue;
+    // Cut at a character boundary.
+    return info.value.first(CharacterCut(info.value, kMaxValueBytes, cp932_)).toByteArray();
+  }
+  return std::nullopt;
+}
+
 QByteArray ProfileFile::ReadString(QByteArrayView section, QByteArrayView key,
                                    QByteArrayView def) const {
-  const qsizetype at = FindSection(section);
-  if (at >= 0) {
-    const QByteArrayView name = Trim(key);
-    for (std::size_t i = static_cast<std::size_t>(at) + 1; i < lines_.size(); ++i) {
-      const LineInfo info = Classify(lines_[i]);
-      if (info.kind == LineInfo::Kind::Section) break;
-      if (info.kind != LineInfo::Kind::Key || !SameName(info.name, name)) continue;
-      QByteArrayView value = info.value;
-      if (value.size() > kMaxValueBytes) {
-        // Cut at a character boundary: step through the characters up to the limit.
-        qsizetype cut = 0;
-        while (cut < kMaxValueBytes) {
-          const qsizetype step = IsLeadByte(value[cut]) ? 2 : 1;
-          if (cut + step > kMaxValueBytes) break;
-          cut += step;
-        }
-        value = value.first(cut);
-      }
-      return value.toByteArray();
+  std::optional<QByteArray> value = FindValue(section, key);
+  return value ? *std::move(value) : def.toByteArray();
+}
+
+QString ProfileFile::ReadText(QByteArrayView section, QByteArrayView key,
+                              const QString& def) const {
+  const std::optional<QByteArray> value = FindValue(section, key);
+  return value ? DecodeText(*value, ValueKind()) : def;
+}
+
+TextKind ProfileFile::ValueKind() const {
+  return TextKind{cp932_ ? TextEncoding::Cp932 : TextEncoding::Utf8, false};
+}
+
+qsizetype ProfileFile::SetText(QByteArrayView section, QByteArrayView key, QStringView text) {
+  // A value that already reads as this text keeps its bytes, whatever other bytes the same
+  // text would encode to (another code of the same character, or bytes that do not decode).
+  const std::optional<QByteArray> current = FindValue(section, key);
+  if (current && DecodeText(*current, ValueKind()) == text) return -1;
+  bool ok = true;
+  const QByteArray bytes = EncodeText(text, ValueKind(), &ok);
+  if (!ok) {
+    // The first character that does not go into the encoding on its own.
+    for (qsizetype i = 0; i < text.size();) {
+      const qsizetype length =
+          text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+      bool one = true;
+      EncodeText(text.sliced(i, length), ValueKind(), &one);
+      if (!one) return i;
+      i += length;
     }
+    return 0;
   }
-  return def.toByteArray();
+  SetString(section, key, bytes);
+  return -1;
 }
 
 int ProfileFile::ReadInteger(QByteArrayView section, QByteArrayView key, int def) const {
@@ -253,10 +319,10 @@ void ProfileFile::SetString(QByteArrayView section, QByteArrayView key, QByteArr
   if (at >= 0) {
     std::size_t lastKey = static_cast<std::size_t>(at);  // where a new key goes after
     for (std::size_t i = lastKey + 1; i < lines_.size(); ++i) {
-      const LineInfo info = Classify(lines_[i]);
+      const LineInfo info = Classify(lines_[i], cp932_);
       if (info.kind == LineInfo::Kind::Section) break;
       if (info.kind != LineInfo::Kind::Key) continue;
-      if (SameName(info.name, keyName)) {
+      if (SameName(info.name, keyName, cp932_)) {
         QByteArray& line = lines_[i];
         const QByteArray ending = line.sliced(Content(line).size());
         line = line.first(info.valueAt) + text + ending;

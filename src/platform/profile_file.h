@@ -2,7 +2,8 @@
 // without regard to case, a write replaces the value where it stands, a new key goes to the
 // end of its section and a new section to the end of the file, every other line stays byte
 // for byte, line endings are kept. Values are read up to 2047 bytes; integers may be 0x hex.
-// Values are CP932 bytes; decoding is the caller's business.
+// Values are the file's bytes (ReadString, SetString) or text in the file's encoding
+// (ReadText, SetText): CP932, or UTF-8 for a file that is UTF-8 by its bytes.
 //
 // The reading rules in detail:
 // - A line is "[name]" (a section; blanks around the name ignored), "key=value" (blanks
@@ -29,7 +30,11 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
+#include <optional>
 #include <vector>
+
+#include "platform/text_encoding.h"
 
 namespace velna {
 
@@ -49,7 +54,15 @@ class ProfileFile {
   // The whole text as it would be written.
   QByteArray Text() const;
 
+  // The file's encoding as recognised from its bytes (platform/text_encoding): UTF-8 with or
+  // without a byte order mark, UTF-16 with one, otherwise CP932; a new or empty file is CP932
+  // with CR LF. Writing keeps the encoding, the mark and the line ends.
+  TextKind Kind() const { return kind_; }
+
+  // The value's bytes as the file holds them (UTF-16 files: as UTF-8).
   QByteArray ReadString(QByteArrayView section, QByteArrayView key, QByteArrayView def) const;
+  // The value as text, decoded in the file's encoding; def when the key is missing.
+  QString ReadText(QByteArrayView section, QByteArrayView key, const QString& def) const;
   // Decimal with an optional sign, or 0x/0X and up to 32 bits of hex (0xFFFFFFFF is -1);
   // anything else, "12abc" and an empty value included, gives def.
   int ReadInteger(QByteArrayView section, QByteArrayView key, int def) const;
@@ -64,12 +77,20 @@ class ProfileFile {
 
   // Writes to memory only; Flush() then replaces the file once. For writing many keys.
   void SetString(QByteArrayView section, QByteArrayView key, QByteArrayView value);
+  // The text in the file's encoding, in memory. A value that already reads as text keeps its
+  // bytes as they are. Returns -1, or, when the encoding cannot hold a character of text, the
+  // position of the first such character; nothing is set then.
+  qsizetype SetText(QByteArrayView section, QByteArrayView key, QStringView text);
   bool Flush();
 
  private:
   void Parse(QByteArrayView text);
   // Index of the first line of the section's first occurrence, or -1.
   qsizetype FindSection(QByteArrayView section) const;
+  // The value of the key's line (trimmed, at most 2047 bytes), or none.
+  std::optional<QByteArray> FindValue(QByteArrayView section, QByteArrayView key) const;
+  // How the lines' bytes are encoded: CP932, or UTF-8 for UTF-8 and UTF-16 files.
+  TextKind ValueKind() const;
   // Gives a last line without line break its line ending.
   void EndLine(QByteArray& line) const;
 
@@ -77,6 +98,8 @@ class ProfileFile {
   std::vector<QByteArray> lines_;  // each with its own line ending, as read
   QByteArray newline_;             // the ending used for lines we add
   bool unreadable_ = false;        // the file exists but could not be read
+  TextKind kind_;                  // the file's encoding and byte order mark
+  bool cp932_ = true;              // the lines are CP932 (else UTF-8)
   QString readError_;
 };
 

@@ -80,6 +80,19 @@ qsizetype FindLineEndOf(const Char* p, qsizetype n, qsizetype from, qsizetype* n
   return n;
 }
 
+template <typename View, typename Char>
+QList<View> SplitLinesOf(View text, const Char* p) {
+  QList<View> lines;
+  qsizetype from = 0;
+  while (from < text.size()) {
+    qsizetype next = 0;
+    const qsizetype end = FindLineEndOf(p, text.size(), from, &next);
+    lines.append(text.sliced(from, end - from));
+    from = next;
+  }
+  return lines;
+}
+
 QStringConverter::Encoding QtEncoding(TextEncoding encoding) {
   switch (encoding) {
     case TextEncoding::Utf16Le:
@@ -184,35 +197,25 @@ QString DecodeText(QByteArrayView bytes, TextKind kind, bool* ok) {
 
 QByteArray EncodeText(QStringView text, TextKind kind, bool* ok) {
   if (kind.Encoding == TextEncoding::Cp932) return Cp932Encode(text, ok);
-  QStringEncoder encoder(QtEncoding(kind.Encoding), kind.Bom ? QStringConverter::Flag::WriteBom
-                                                             : QStringConverter::Flag::Default);
-  QByteArray bytes = encoder.encode(text);
+  // The mark is written here: Qt's encoder writes none for an empty text.
+  QByteArray bytes;
+  if (kind.Bom) {
+    bytes = kind.Encoding == TextEncoding::Utf8      ? QByteArray("\xEF\xBB\xBF")
+            : kind.Encoding == TextEncoding::Utf16Le ? QByteArray("\xFF\xFE")
+                                                     : QByteArray("\xFE\xFF");
+  }
+  QStringEncoder encoder(QtEncoding(kind.Encoding), QStringConverter::Flag::Default);
+  bytes += QByteArray(encoder.encode(text));
   if (ok) *ok = !encoder.hasError();
   return bytes;
 }
 
 QList<QByteArrayView> SplitLines(QByteArrayView text) {
-  QList<QByteArrayView> lines;
-  qsizetype from = 0;
-  while (from < text.size()) {
-    qsizetype next = 0;
-    const qsizetype end = FindLineEnd(text, from, &next);
-    lines.append(text.sliced(from, end - from));
-    from = next;
-  }
-  return lines;
+  return SplitLinesOf<QByteArrayView>(text, text.data());
 }
 
 QList<QStringView> SplitLines(QStringView text) {
-  QList<QStringView> lines;
-  qsizetype from = 0;
-  while (from < text.size()) {
-    qsizetype next = 0;
-    const qsizetype end = FindLineEndOf(text.utf16(), text.size(), from, &next);
-    lines.append(text.sliced(from, end - from));
-    from = next;
-  }
-  return lines;
+  return SplitLinesOf<QStringView>(text, text.utf16());
 }
 
 qsizetype FindLineEnd(QByteArrayView text, qsizetype from, qsizetype* next) {

@@ -63,6 +63,13 @@ QString CannotReadMessage(const QString& path) {
   return QStringLiteral("%1 を読み込めません").arg(QDir::toNativeSeparators(path));
 }
 
+QString LineTooLongMessage(const QString& path, qint64 line, qsizetype maxLine) {
+  return QStringLiteral("%1 の %2 行目が長すぎます (%3 MB を超えています)")
+      .arg(QDir::toNativeSeparators(path))
+      .arg(line)
+      .arg(maxLine >> 20);
+}
+
 QString NotRegularFileMessage(const QString& path) {
   return QStringLiteral("%1 は通常のファイルではありません").arg(QDir::toNativeSeparators(path));
 }
@@ -110,6 +117,10 @@ TextLineReader::TextLineReader(const QString& path, const QString& cannotOpenMes
     : path_(path), maxLine_(maxLine) {
   OpenRegularFile(file_, path, cannotOpenMessage);
   fileSize_ = file_.size();
+}
+
+void TextLineReader::Start() {
+  started_ = true;
   QByteArray first(kChunk, Qt::Uninitialized);
   const qint64 got = file_.read(first.data(), kChunk);
   if (got < 0) Throw(CannotReadMessage(path_));
@@ -132,10 +143,7 @@ TextLineReader::TextLineReader(const QString& path, const QString& cannotOpenMes
 TextLineReader::~TextLineReader() = default;
 
 void TextLineReader::ThrowTooLong(qint64 line) const {
-  Throw(QStringLiteral("%1 の %2 行目が長すぎます (%3 MB を超えています)")
-            .arg(QDir::toNativeSeparators(path_))
-            .arg(line)
-            .arg(maxLine_ >> 20));
+  Throw(LineTooLongMessage(path_, line, maxLine_));
 }
 
 bool TextLineReader::Refill() {
@@ -172,6 +180,7 @@ bool TextLineReader::Refill() {
 }
 
 bool TextLineReader::Next(QByteArrayView& line) {
+  if (!started_) Start();
   for (;;) {
     const qsizetype size = buffer_.size();
     const qsizetype lf = FindCached(buffer_, scanned_, '\n', lfAt_, lfSearched_);

@@ -24,6 +24,8 @@ qint64 FirstLineLongerThan(QByteArrayView text, qsizetype maxLine);
 
 // "<path> を読み込めません"
 QString CannotReadMessage(const QString& path);
+// "<path> の <line> 行目が長すぎます (64 MB を超えています)"
+QString LineTooLongMessage(const QString& path, qint64 line, qsizetype maxLine = kMaxLineBytes);
 // "<path> は通常のファイルではありません"
 QString NotRegularFileMessage(const QString& path);
 
@@ -43,7 +45,8 @@ void OpenRegularFile(QFile& file, const QString& path, const QString& cannotOpen
 // and a lone CR alike; a break at the very end of the file starts no empty line.
 class TextLineReader {
  public:
-  // Opens the file (OpenRegularFile) and reads its start. maxLine: the longest line taken.
+  // Opens the file (OpenRegularFile); the first Next() reads its start and recognises the
+  // encoding. maxLine: the longest line taken.
   explicit TextLineReader(const QString& path, const QString& cannotOpenMessage = {},
                           qsizetype maxLine = kMaxLineBytes);
   ~TextLineReader();
@@ -57,7 +60,7 @@ class TextLineReader {
 
   // The 1-based number of the line last returned (0 before the first).
   qint64 LineNumber() const { return lineNumber_; }
-  // The encoding of the lines handed out: Cp932 or Utf8.
+  // The encoding of the lines handed out: Cp932 or Utf8 (known after the first Next()).
   TextEncoding Encoding() const {
     return kind_.Encoding == TextEncoding::Cp932 ? TextEncoding::Cp932 : TextEncoding::Utf8;
   }
@@ -69,6 +72,7 @@ class TextLineReader {
   const QString& Path() const { return path_; }
 
  private:
+  void Start();
   bool Refill();  // false at the end of the file
   [[noreturn]] void ThrowTooLong(qint64 line) const;
 
@@ -84,6 +88,7 @@ class TextLineReader {
   // The next LF and CR found (-1: none in buffer_ up to lfSearched_ / crSearched_).
   qsizetype lfAt_ = -1, crAt_ = -1;
   qsizetype lfSearched_ = 0, crSearched_ = 0;
+  bool started_ = false;
   bool eof_ = false;
   qint64 lineNumber_ = 0;
   qint64 bytesRead_ = 0;

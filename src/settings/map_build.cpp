@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <stdexcept>
 
 #include "data/data_file.h"
 #include "data/plotting.h"
@@ -18,6 +19,11 @@ void BuildMap(const MapBuildParts& parts) {
   MapState& state = board.State;
   board.GetDataFromScr();
   if (parts.BoardTaken) parts.BoardTaken();
+  // Until the base map is drawn, a failure leaves no map to look at: the window is told.
+  bool viewsDrawn = false;
+  const ScopeExit layoutFailed([&parts, &viewsDrawn] {
+    if (!viewsDrawn && parts.LayoutFailed) parts.LayoutFailed();
+  });
   if (!QFileInfo(state.MapFileName).isFile()) {
     FileDialogState& open = board.Dialogs.OpenDialog1;
     open.InitialDir = ExtractFileDir(state.MapFileName);
@@ -34,8 +40,13 @@ void BuildMap(const MapBuildParts& parts) {
   MapViews& views = parts.Views;
   views.ReplaceMaps(state, parts.ClientSize, board.EditTitle->text());
   views.SetGridType(state);
+  // No file named (none on the board, or the dialog cancelled): say so, not " を開けません".
+  if (board.EditMapFile->text().isEmpty()) {
+    throw std::runtime_error(QStringLiteral("地形図ファイルが指定されていません").toStdString());
+  }
   views.DrawMapLines(board.EditMapFile->text(), board.HorizonMap->isChecked(),
                      board.ProfileMap->isChecked(), board.Prefecture->isChecked(), state);
+  viewsDrawn = true;
   ClearDotMaps(state, parts.Categories);
   if (!state.DataFileName.isEmpty() && QFileInfo(state.DataFileName).isFile()) {
     LoadDataFile(parts.Store, state.DataFileName, true,

@@ -39,6 +39,11 @@ struct MapBuildParts {
   std::function<void()> RedrawLegend;
   // Called with the plotting pass's record report (may be empty).
   std::function<void(const RecordReport&)> Reported = nullptr;
+  // Called when a step after BoardTaken fails before the records are reached (the base-map
+  // dialog, the layout, the grid lines, the base map), before the error goes on: the window
+  // shows its board again, so a range or base-map message does not leave it blank. May be
+  // empty.
+  std::function<void()> LayoutFailed = {};
 };
 
 // Takes the board into the map state (GetDataFromScr; a field that cannot be read stops the
@@ -48,7 +53,9 @@ struct MapBuildParts {
 // layout for the client size and the board's title, the grid-square lines, the base map with
 // the board's views and boundaries, the category series emptied, and, when the data file of
 // the state exists, the store replaced by it and plotted, all under the busy cursor. Every step may
-// throw; the steps before the failure keep their results.
+// throw; the steps before the failure keep their results. An empty base-map field (no file
+// named, or the dialog cancelled) stops the build before the base map with
+// "地形図ファイルが指定されていません".
 void BuildMap(const MapBuildParts& parts);
 
 }  // namespace velna

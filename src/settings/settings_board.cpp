@@ -149,11 +149,12 @@ SettingBoard::SettingBoard(QWidget* parent, MapState& state, SharedDialogs dialo
   EditGY2 = AddEdit(g, "EditGY2", 108, 38, 84, 6, QStringLiteral("46.00"));
   AddLabel(g, QStringLiteral("北東区画"), 202, 20, 84, 18, Qt::AlignCenter);
   EditNEGrid = AddEdit(g, "EditNEGrid", 202, 38, 84, 6);
-  AddLabel(g, QStringLiteral("西端経度"), 10, 68, 90, 18, Qt::AlignCenter);
-  EditGX1 = AddEdit(g, "EditGX1", 10, 86, 90, 8, QStringLiteral("128.00"));
-  AddLabel(g, QStringLiteral("度.分 (dd.mm)"), 100, 89, 102, 20, Qt::AlignCenter);
-  AddLabel(g, QStringLiteral("東端経度"), 202, 68, 90, 18, Qt::AlignCenter);
-  EditGX2 = AddEdit(g, "EditGX2", 202, 86, 90, 8, QStringLiteral("146.00"));
+  // The note between the two longitudes keeps a few pixels of air on either side.
+  AddLabel(g, QStringLiteral("西端経度"), 10, 68, 84, 18, Qt::AlignCenter);
+  EditGX1 = AddEdit(g, "EditGX1", 10, 86, 84, 8, QStringLiteral("128.00"));
+  AddLabel(g, QStringLiteral("度.分 (dd.mm)"), 98, 89, 106, 20, Qt::AlignCenter);
+  AddLabel(g, QStringLiteral("東端経度"), 208, 68, 84, 18, Qt::AlignCenter);
+  EditGX2 = AddEdit(g, "EditGX2", 208, 86, 84, 8, QStringLiteral("146.00"));
   AddLabel(g, QStringLiteral("南西区画"), 14, 116, 84, 18, Qt::AlignCenter);
   EditSWGrid = AddEdit(g, "EditSWGrid", 14, 134, 84, 6);
   AddLabel(g, QStringLiteral("南端緯度"), 108, 116, 84, 18, Qt::AlignCenter);

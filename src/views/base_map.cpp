@@ -1,11 +1,14 @@
 #include "views/base_map.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <cstring>
 #include <stdexcept>
 
 #include "chart/series.h"
 #include "platform/convert.h"
+#include "platform/cp932.h"
+#include "platform/text_encoding.h"
+#include "platform/text_file.h"
 
 namespace velna {
 
@@ -32,6 +35,45 @@ bool NextSectionLine(MapReading& reading, OnSeparator onSeparator) {
 void SetSectionPen(LineSeries& series, int width) {
   series.PenMask = true;
   series.PenWidth = width;
+}
+
+// The base map as CP932 text with LF or CR LF line ends: a UTF-8 or UTF-16 file is turned
+// into CP932 (a character CP932 cannot hold becomes "?": such a line is no point either
+// way), the lone CRs of an old Mac file become LFs, and a line longer than kMaxLineBytes
+// is refused with its number.
+QByteArray ReadMapFile(const QString& mapFile) {
+  QFile file;
+  // A folder, a missing file, a FIFO or a device throws before anything is read.
+  OpenRegularFile(file, mapFile, QStringLiteral("%1 を開けません").arg(mapFile));
+  QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    throw std::runtime_error(CannotReadMessage(mapFile).toStdString());
+  }
+  file.close();
+  const TextKind kind = DetectEncoding(bytes);
+  if (kind.Encoding != TextEncoding::Cp932) bytes = Cp932Encode(DecodeText(bytes, kind));
+  // Lone CRs become LFs in place; a CR LF stays, the cursor drops its CR.
+  for (char* cr = bytes.data();
+       (cr = static_cast<char*>(
+            std::memchr(cr, '\r', std::size_t(bytes.constData() + bytes.size() - cr))));
+       ++cr) {
+    if (cr + 1 == bytes.constData() + bytes.size() || cr[1] != '\n') *cr = '\n';
+  }
+  if (bytes.size() > kMaxLineBytes) {
+    qint64 number = 1;
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    for (;;) {
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+      if ((lf ? lf : end) - p > kMaxLineBytes) {
+        throw std::runtime_error(LineTooLongMessage(mapFile, number).toStdString());
+      }
+      if (!lf) break;
+      p = lf + 1;
+      ++number;
+    }
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -136,13 +178,7 @@ void DrawMapLinesFromText(std::string_view text, bool horizonMap, bool profileMa
 void DrawMapLines(const QString& mapFile, bool horizonMap, bool profileMap, bool prefecture,
                   const MapState& state, LineSeries& h0, LineSeries& w0, LineSeries& s0) {
   ClearMapLines(h0, w0, s0);
-  QFile file(mapFile);
-  // A folder opens on some systems; it is not a base map either way.
-  if (QFileInfo(mapFile).isDir() || !file.open(QIODevice::ReadOnly)) {
-    throw std::runtime_error(QStringLiteral("%1 を開けません").arg(mapFile).toStdString());
-  }
-  const QByteArray bytes = file.readAll();
-  file.close();
+  const QByteArray bytes = ReadMapFile(mapFile);
   DrawMapLinesFromText(std::string_view(bytes.constData(), std::size_t(bytes.size())), horizonMap,
                        profileMap, prefecture, state, h0, w0, s0);
 }

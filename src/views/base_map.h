@@ -10,8 +10,8 @@
 #include <QString>
 #include <string_view>
 
-#include "state/map_state.h"
 #include "chart/mark.h"
+#include "state/map_state.h"
 
 namespace velna {
 
@@ -65,9 +65,10 @@ void ClearMapLines(LineSeries& h0, LineSeries& w0, LineSeries& s0);
 
 // Empties the series and reads the file mapFile into them: sections of the horizontal map
 // when horizonMap, boundaries also when prefecture, the profiles when profileMap (the
-// south-north outline turned when the map is drawn too). A file that cannot be opened throws
-// std::runtime_error naming it; a number that does not convert throws ConvertError and the
-// points read so far stay.
+// south-north outline turned when the map is drawn too). The file may be CP932, UTF-8 or
+// UTF-16 with any line ends. A file that cannot be opened, is not a regular file (a FIFO, a
+// device) or holds a line over 64 MB throws std::runtime_error naming it; a number that does
+// not convert throws ConvertError and the points read so far stay.
 void DrawMapLines(const QString& mapFile, bool horizonMap, bool profileMap, bool prefecture,
                   const MapState& state, LineSeries& h0, LineSeries& w0, LineSeries& s0);
 

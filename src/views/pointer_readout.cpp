@@ -85,9 +85,12 @@ void SetLegendPosClick(QObject* sender, MapViews& views, MapState& state) {
   if (sender == views.SetLegendPos) {
     // The pressed point is already in LegendLon/LegendLat; the map's drawing turns it into
     // LegendX/LegendY, and the corner chart, redrawn afterwards, then leaves its corner empty.
+    // The map's repaint paints at once whatever else is waiting in the window, the corner
+    // chart too, while LegendX may still say "corner": so the corner is asked again after.
     views.Series1->Clear();
     views.Chart0->update();
     views.Chart1->repaint();
+    views.Chart0->update();
   } else if (sender == views.SetLegendPos0) {
     state.LegendLon = 0.0;
     state.LegendLat = 0.0;

@@ -32,6 +32,8 @@
 #include "app/main_window.h"
 #include "app/version.h"
 #include "chart/series.h"
+#include "data/data_commands.h"
+#include "data/record_store.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
 #include "platform/profile_file.h"
@@ -127,15 +129,36 @@ TEST_F(MainWindowTest, OtherArgumentsAreIgnored) {
   EXPECT_TRUE(host.Errors.isEmpty());
 }
 
-TEST_F(MainWindowTest, UnreadableLatitudeAtStartIsShownAndTheProgramRuns) {
-  const QString named =
-      WriteFile(dir.filePath("bad.ini"), "[Map]\r\nGY1=3x.00\r\nGX1=131.00\r\nMLW=2\r\n");
-  TForm1 form({named}, &host);
-  ASSERT_EQ(host.Errors.size(), 1);
-  EXPECT_EQ(host.Errors[0], "'3x' は整数ではありません");
-  EXPECT_FALSE(form.Board->isHidden());
-  EXPECT_EQ(form.Board->EditGX1->text(), "128.00");
-  EXPECT_EQ(form.State.MapLineWidth, 0);  // never read
+// A bad latitude in the middle of the file is shown at start; every other key is read, so
+// quitting at once writes them back as they were and only that latitude takes its default.
+TEST_F(MainWindowTest, UnreadableLatitudeAtStartIsShownAndQuittingKeepsTheOtherSettings) {
+  const QByteArray text =
+      "[DataFile]\r\nTitle=Viola\r\n[Map]\r\nGY1=abc\r\nGY2=44.00\r\nGX1=131.00\r\n"
+      "LabX=135.00\r\nLabY=35.00\r\nGridSize=10\r\nMeshSize=2\r\nMapColor=255\r\n"
+      "SubColor=65280\r\nMshColor=8421504\r\nMLW=2\r\n"
+      "[Mark1]\r\nStyl=7\r\nSize=5\r\nbcol=123\r\npcol=456\r\n"
+      "[Mark6]\r\nStyl=2\r\nSize=8\r\nbcol=789\r\npcol=789\r\n";
+  WriteFile(home, text);
+  {
+    TForm1 form({}, &host);
+    ASSERT_EQ(host.Errors.size(), 1);
+    EXPECT_EQ(host.Errors[0], "'abc' は整数ではありません");
+    EXPECT_FALSE(form.Board->isHidden());
+    EXPECT_EQ(form.Board->EditGX1->text(), "131.00");
+    EXPECT_EQ(form.State.MapLineWidth, 2);
+    EXPECT_EQ(form.Board->SubColorBt->FontColor(), 65280u);  // the board shows the state
+    form.Board->Button1->click();
+    EXPECT_EQ(host.Errors.size(), 1) << host.Errors.join("\n").toStdString();
+  }
+  QByteArray expected = text;
+  expected.replace("GY1=abc", "GY1=30.00");
+  const QByteArray written = ReadAll(home);
+  // Every key the file held keeps its value; the keys it lacked are added.
+  for (const QByteArray& line : text.split('\n')) {
+    if (line.isEmpty() || line.startsWith("GY1=")) continue;
+    EXPECT_TRUE(written.contains(line + '\n')) << line.constData();
+  }
+  EXPECT_TRUE(written.contains("GY1=30.00\r\n"));
 }
 
 TEST_F(MainWindowTest, StartAndQuitWritesBackWhatWasRead) {
@@ -167,6 +190,55 @@ TEST_F(MainWindowTest, ClosingByTheCloseBoxWritesNothing) {
   form.Board->EditGX1->setText("133.00");
   EXPECT_TRUE(form.close());
   EXPECT_FALSE(QFileInfo::exists(home));
+}
+
+// A settings file in UTF-8 shows its texts as written and quits in UTF-8, its lines as they
+// were.
+TEST_F(MainWindowTest, Utf8SettingsFileShowsItsTitleAndQuits) {
+  const QByteArray text = QStringLiteral("[DataFile]\r\nTitle=植物分布図テスト\r\n").toUtf8();
+  WriteFile(home, text);
+  {
+    TForm1 form({}, &host);
+    form.show();
+    EXPECT_EQ(form.Board->EditTitle->text(), QStringLiteral("植物分布図テスト"));
+    form.Board->Button1->click();  // "全終了"
+    EXPECT_TRUE(host.Errors.isEmpty()) << host.Errors.join("\n").toStdString();
+    EXPECT_TRUE(host.QuestionsAsked.empty());
+    EXPECT_FALSE(form.isVisible());
+  }
+  const QByteArray written = ReadAll(home);
+  EXPECT_TRUE(written.startsWith(text));
+  EXPECT_EQ(QString::fromUtf8(written).toUtf8(), written);  // valid UTF-8 throughout
+}
+
+// A title the Shift-JIS file cannot hold: the quit says which field and character, and the
+// user chooses. Back to the board keeps the window and the file; quitting without saving
+// closes the window and leaves the file as it was.
+TEST_F(MainWindowTest, UnstorableTitleAtQuitLetsTheUserChoose) {
+  const QByteArray old = "[DataFile]\r\nTitle=old\r\n";
+  for (const int answer : {-1, 0, 1}) {
+    SCOPED_TRACE(answer);
+    WriteFile(home, old);
+    host = ScriptedDialogHost();
+    host.QuestionAnswers.push_back(answer);
+    TForm1 form({}, &host);
+    form.show();
+    form.Board->hide();
+    form.Board->EditTitle->setText(QStringLiteral("Straße"));
+    form.Board->Button1->click();
+    ASSERT_EQ(host.QuestionsAsked.size(), 1u);
+    const QString question = host.QuestionsAsked[0].Message;
+    EXPECT_TRUE(question.contains(QStringLiteral("「分布図標題」の文字「ß」")))
+        << question.toStdString();
+    EXPECT_EQ(host.QuestionsAsked[0].Choices,
+              QStringList({QStringLiteral("設定画面に戻る"), QStringLiteral("保存せずに終了")}));
+    EXPECT_TRUE(host.Errors.isEmpty()) << host.Errors.join("\n").toStdString();
+    EXPECT_EQ(form.isVisible(), answer != 1);
+    if (answer != 1) {
+      EXPECT_FALSE(form.Board->isHidden());  // back on the board, at the field
+    }
+    EXPECT_EQ(ReadAll(home), old);
+  }
 }
 
 TEST_F(MainWindowTest, QuitWithAnUnwritableSettingsFileKeepsTheWindowOpen) {
@@ -227,6 +299,10 @@ TEST_F(MainWindowTest, WindowMakeUp) {
       {220, c, "Noname"}, {50, c, "点精度"}, {40, c, ""},     {40, c, "区画"}, {40, c, ""},
       {40, c, "緯度"},    {66, l, ""},       {40, c, "経度"}, {74, l, ""},     {40, c, "標高"},
       {50, r, ""},        {50, c, "コード"}, {80, l, ""},     {80, l, ""}};
+  // In a window wide enough the panels have their own widths.
+  form.resize(1000, 649);
+  form.show();
+  QCoreApplication::processEvents();
   for (int i = 0; i < TForm1::PanelCount; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(form.StatusPanels[i]->width(), panels[i].width);
@@ -238,6 +314,16 @@ TEST_F(MainWindowTest, WindowMakeUp) {
   }
   form.SetPanelText(13, "x");
   EXPECT_EQ(form.PanelText(13), "x");
+  // At the window's own 800 pixels the last panel (never written) and then the file name
+  // give up room, so the read-out up to the grid-square code shows whole.
+  form.resize(800, 649);
+  QCoreApplication::processEvents();
+  const QWidget& strip = *form.StatusPanels[12]->parentWidget();
+  EXPECT_LE(form.StatusPanels[12]->geometry().right(), strip.width() - 1);
+  EXPECT_LE(strip.mapTo(&form, QPoint(strip.width(), 0)).x(), 800);
+  for (int i = 1; i <= 12; ++i) EXPECT_EQ(form.StatusPanels[i]->width(), panels[i].width) << i;
+  EXPECT_GE(form.StatusPanels[0]->width(), 120);
+  EXPECT_LT(form.StatusPanels[0]->width(), 220);
 
   // The shared dialogs.
   ASSERT_EQ(form.OpenDialog1.Filter.size(), 5u);
@@ -258,15 +344,16 @@ TEST_F(MainWindowTest, MenusCarryTheirItemsInOrder) {
   const QStringList items[] = {
       {"OpenIniFileItem 設定ファイルを読込", "SaveIniFileItem 設定ファイルを保存", "-",
        "ReLoadGrd 分布データを新規読込", "AddPlotItem 分布データを追加読込",
-       "SavePlotItem 分布データを保存", "-", "SaveToEMFItem 図をEMF形式で保存", "-",
+       "ReadOccurrenceItem 出現記録の表を読み込む (CSV・TSV)...", "SavePlotItem 分布データを保存",
+       "-", "SaveToEMFItem 図をEMF形式で保存", "SaveFigureItem 図をPDF・SVG・PNG形式で保存", "-",
        "MenuQuit 終  了"},
       {"CopyEMFItem 図をクリップボードへ", "-", "ClearPlotItem 分布データをクリア",
        "EdDataItem 分布データを編集", "-", "EditMarkItem 分布図の凡例を編集", "-",
        "ReSetItem 描画設定の表示・編集"},
       {"PlotSize12 1/2メッシュ表示", "PlotSize1 基準メッシュ表示", "PlotSize2 ２倍メッシュ表示",
        "PlotSize5 ５倍メッシュ表示", "PlotSize10 ２次メッシュ表示", "PlotSize0 経緯度による表示",
-       "-", "NoMeshLine 区画腺の表示無し", "FirstMeshLine １次区画腺を表示",
-       "SecondMeshLine ２次区画腺を表示", "ThirdMeshLine ３次区画腺を表示", "-",
+       "-", "NoMeshLine 区画線の表示無し", "FirstMeshLine １次区画線を表示",
+       "SecondMeshLine ２次区画線を表示", "ThirdMeshLine ３次区画線を表示", "-",
        "PrefLines 行政界を表示する"},
       {"ShowAll 三面分布図を表示", "ShowHorizon 水平分布図を表示", "ShowVertical 垂直分布図を表示",
        "-", "ShowHeightFill 画面の高さに収める", "ShowWidthFill 画面の横幅に収める",
@@ -293,12 +380,13 @@ TEST_F(MainWindowTest, BuildTakesTheBoardAndHidesIt) {
   TForm1 form({}, &host);
   form.Board->NewMapBtn->click();
   // No base map is named: the build offers the open dialog on the base-map filter; cancelled,
-  // the base-map step reports the missing file.
+  // the base-map step reports the missing file and the board comes back.
   ASSERT_EQ(host.OpenAsked.size(), 1u);
   EXPECT_EQ(host.OpenAsked[0].FilterIndex, 2);
   ASSERT_EQ(host.Errors.size(), 1);
+  EXPECT_EQ(host.Errors[0], "地形図ファイルが指定されていません");
   host.Errors.clear();
-  EXPECT_TRUE(form.Board->isHidden());
+  EXPECT_FALSE(form.Board->isHidden());
   EXPECT_EQ(form.State.ViewSet, 3);
   EXPECT_EQ(form.State.LonEast, 146);
   EXPECT_EQ(form.PanelText(0), "");
@@ -396,6 +484,38 @@ TEST_F(MainWindowTest, DroppedFileReachesTheHandlerWhole) {
   form.DropFiles(mime);
   EXPECT_EQ(got, QStringList({first}));
   EXPECT_TRUE(form.acceptDrops());
+}
+
+// The occurrence-table item: its own open dialog, the confirmation, the records plotted with
+// the legend named after the species; the rows not plotted kept for the record report.
+TEST_F(MainWindowTest, OccurrenceTableFromTheFileMenu) {
+  TForm1 form({}, &host);
+  const QString table = WriteFile(dir.filePath("occurrence.txt"),
+                                  "species\tdecimalLatitude\tdecimalLongitude\n"
+                                  "Fagus crenata\t35.5\t139.5\n"
+                                  "Fagus crenata\t\t\n");
+  host.OpenAnswers.push_back(table);
+  host.ModalScripts.push_back([](QDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("出現記録の表を読み込む"));
+    dialog.accept();
+  });
+  form.ReadOccurrenceItem->trigger();
+  EXPECT_TRUE(host.Errors.isEmpty()) << host.Errors.join('\n').toStdString();
+  ASSERT_EQ(host.OpenAsked.size(), 1u);
+  EXPECT_EQ(host.OpenAsked[0].Filter.front().Pattern, QStringLiteral("*.csv *.tsv *.txt"));
+  ASSERT_EQ(form.Store->Count(), 2);
+  EXPECT_EQ(form.Store->Line(0), QByteArrayView("Fagus crenata"));
+  EXPECT_EQ(form.State.LegendNames[1], "Fagus crenata");
+  ASSERT_TRUE(form.LastOccurrenceImport);
+  ASSERT_EQ(form.LastOccurrenceImport->Skipped.size(), 1u);
+  EXPECT_EQ(form.LastOccurrenceImport->Skipped[0].Row, 3);
+
+  // A file that is no table: one message box, the records as they were.
+  host.OpenAnswers.push_back(WriteFile(dir.filePath("notes.txt"), "just some notes\n"));
+  form.ReadOccurrenceItem->trigger();
+  ASSERT_EQ(host.Errors.size(), 1);
+  EXPECT_TRUE(host.Errors[0].contains(QStringLiteral("は表ではありません")));
+  EXPECT_EQ(form.Store->Count(), 2);
 }
 
 TEST(FontsTest, WindowsFacesMapToTheInstalledJapaneseFonts) {

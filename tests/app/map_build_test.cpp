@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,10 +17,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QUrl>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -33,6 +36,7 @@
 #include "data/legend_editor.h"
 #include "data/record_store.h"
 #include "data/record_text_view.h"
+#include "export/figure_export.h"
 #include "platform/cp932.h"
 #include "platform/paths.h"
 #include "settings/settings_board.h"
@@ -163,6 +167,43 @@ TEST_F(MapBuildTest, UnreadableBoardFieldKeepsTheBoardShown) {
   EXPECT_EQ(host.Errors[0], "'38OO' は浮動小数点数ではありません");
   EXPECT_FALSE(form.Board->isHidden());
   EXPECT_EQ(Counts(form).Shown, QStringList({"Chart0"}));
+}
+
+// A build that fails after the board was taken but before the base map is drawn shows the
+// board again with the message, where the range or the file can be put right.
+TEST_F(MapBuildTest, FailureBeforeTheBaseMapShowsTheBoardAgain) {
+  struct Case {
+    const char* Name;
+    std::function<void(MapBuildTest&, TForm1&)> Arrange;
+    QString Error;
+  };
+  const std::vector<Case> cases = {
+      {"range running backwards",
+       [](MapBuildTest& t, TForm1& form) {
+         t.PointBoard(form);
+         form.Board->SetEditText(form.Board->EditGX2, QStringLiteral("127.00"));
+       },
+       QStringLiteral("作図の範囲が正しくありません: 経度 128〜127, 緯度 30〜46")},
+      {"no base map named, dialog cancelled",
+       [](MapBuildTest& t, TForm1& form) { t.PointBoard(form, QString(), t.dataPath); },
+       QStringLiteral("地形図ファイルが指定されていません")},
+      {"base map that does not convert",
+       [](MapBuildTest& t, TForm1& form) {
+         t.PointBoard(form, t.WriteFile("bad.mdt", "*H-MAP\r\n139.0,abc\r\n*END\r\n"), t.dataPath);
+       },
+       QStringLiteral("'abc' は浮動小数点数ではありません")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    host = ScriptedDialogHost();
+    TForm1 form({}, &host);
+    c.Arrange(*this, form);
+    form.Board->NewMapBtn->click();
+    ASSERT_EQ(host.Errors.size(), 1) << ErrorsText().toStdString();
+    EXPECT_EQ(host.Errors[0], c.Error);
+    EXPECT_FALSE(form.Board->isHidden());
+    EXPECT_EQ(form.Board->pos(), QPoint(100, 80));
+  }
 }
 
 // ---- display options ----
@@ -424,8 +465,7 @@ TEST_F(MapBuildTest, StatusBarCountsTheRecordsThatDidNotPlot) {
   PointBoard(form);
   form.Board->NewMapBtn->click();
   ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
-  const QString last = form.PanelText(TForm1::PanelCount - 1);
-  EXPECT_TRUE(last.isEmpty()) << last.toStdString();
+  EXPECT_TRUE(form.StatusBar1->currentMessage().isEmpty());
 
   const QString bad =
       WriteFile("bad.grd", Bytes(u"悪い記録\r\n35.9,東経,300\r\n35.9,139.9,300\r\n"));
@@ -433,15 +473,14 @@ TEST_F(MapBuildTest, StatusBarCountsTheRecordsThatDidNotPlot) {
   form.AddPlotItem->trigger();
   ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
   const qsizetype plotted = form.LastReport.PlottedCount();
-  EXPECT_EQ(form.PanelText(TForm1::PanelCount - 1),
+  EXPECT_EQ(form.StatusBar1->currentMessage(),
             QStringLiteral("%1 件を描画, 1 件は描画されません").arg(plotted));
   ASSERT_EQ(form.LastReport.Skipped.size(), 1u);
   EXPECT_EQ(form.LastReport.Skipped[0].Line, kDataLines + 1);
   EXPECT_EQ(form.LastReport.Skipped[0].Fault, RecordFault::BadLongitude);
-  // The panel grows to show the text whole.
-  const QLabel* panel = form.findChild<QLabel*>(QStringLiteral("StatusPanel13"));
-  ASSERT_NE(panel, nullptr);
-  EXPECT_GE(panel->width(), panel->sizeHint().width());
+  // A read-out brings the panels back.
+  form.SetPanelText(6, QStringLiteral(" 35ﾟ30'"));
+  EXPECT_TRUE(form.StatusBar1->currentMessage().isEmpty());
 }
 
 TEST_F(MapBuildTest, ClearingEmptiesStoreAndSeries) {
@@ -556,6 +595,23 @@ TEST_F(MapBuildTest, LegendEditorOpensFromEveryMenuAndItsRedrawReplots) {
   EXPECT_EQ(form.Categories[1].H->Style, PointerStyle::Diamond);
   EXPECT_EQ(form.Categories[1].H->Count(), 3u);
   EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+
+  // A new name for category 2 (row 1) is its header line now, and is saved with the data.
+  form.EditMarkItem->trigger();
+  form.Categories[1].EditLegName->setText(QStringLiteral("野外観察 2001"));
+  form.MrkEd->BtnReDraw->click();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  EXPECT_EQ(form.State.LegendNames[2], Bytes(u"野外観察 2001"));
+  EXPECT_EQ(form.Categories[2].H->Count(), 2u);
+  const QString saved = dir.filePath("saved.grd");
+  host.SaveAnswers.push_back(saved);
+  form.SavePlotItem->trigger();
+  QFile file(saved);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  ASSERT_EQ(lines.size(), kDataLines + 1);
+  EXPECT_EQ(lines[5], Bytes(u"野外観察 2001\r"));
+  EXPECT_EQ(lines[0], Bytes(u"標本記録 \r"));
 }
 
 }  // namespace
@@ -590,6 +646,32 @@ TEST_F(MapBuildTest, FigureExportWritesTheMetafileAndLeavesTheScreenMappingAlone
   EXPECT_EQ(form.Views->Chart1->CalcXPosValue(140), columnOnScreen);
   EXPECT_EQ(form.Views->Chart1->ScreenMapping().PlotRect(),
             form.Views->Chart1->Mapping().PlotRect());
+
+  // The same figure as PNG: the name proposed with the first filter's extension, the format
+  // from the filter chosen, the resolution asked with 300 dpi selected, the physical size kept.
+  const QString png = dir.filePath("figure.png");
+  host.SaveAnswers.push_back(png);
+  host.SaveFilterAnswers.push_back(3);
+  host.ChoiceAnswers.push_back(1);  // 150 dpi
+  form.SaveFigureItem->trigger();
+  ASSERT_EQ(host.SaveAsked.size(), 2u);
+  EXPECT_EQ(host.SaveAsked[1].FileName, "plants-3D.pdf");
+  ASSERT_EQ(host.SaveAsked[1].Filter.size(), 3u);
+  EXPECT_EQ(host.SaveAsked[1].Filter[2].Pattern, "*.png");
+  ASSERT_EQ(host.ChoiceAsked.size(), 1u);
+  EXPECT_EQ(host.ChoiceAsked[0].Items, QStringList({"96", "150", "300", "600"}));
+  EXPECT_EQ(host.ChoiceAsked[0].Index, 2);
+  const QImage image(png);
+  const QSize figureSize =
+      LayoutForViewSet(3, form.State.AspectRatio, form.State.Magnification).Size;
+  EXPECT_EQ(image.size(), FigurePixels(figureSize, 150));
+  EXPECT_EQ(image.width(), int(std::lround(figureSize.width() * 150 / 96.0)));
+  EXPECT_NEAR(image.dotsPerMeterX(), 150 / 0.0254, 1);
+  EXPECT_EQ(form.Views->Chart1->CalcXPosValue(140), columnOnScreen);
+  // The next save proposes the format chosen last.
+  host.SaveAnswers.push_back(std::nullopt);
+  form.SaveFigureItem->trigger();
+  EXPECT_EQ(host.SaveAsked.back().FileName, "plants-3D.png");
   EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
 }
 

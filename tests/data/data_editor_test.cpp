@@ -227,6 +227,30 @@ TEST_F(TForm2Test, InvalidBytesSurviveTheEditor) {
   EXPECT_EQ(ReadBytes(out), bytes + "53394513\r\n");
 }
 
+// An edit in the very line that holds broken bytes keeps them: editing never blocks saving.
+TEST_F(TForm2Test, BrokenBytesSurviveAnEditInTheirLine) {
+  store.Clear();
+  store.Append("Herbarium");
+  store.Append(
+      "5339\xff"
+      "4512 \x81");
+  store.Append("\x85\x40\x83\x75");  // an unassigned pair, then ブ
+  form.EditDataItemClick();
+  Type(1, 0, QStringLiteral("ブナ "));
+  Type(2, 2, QStringLiteral("x"));
+  Plot();
+  EXPECT_TRUE(host.Errors.isEmpty());
+  EXPECT_EQ(Lines(store), (Strings{"Herbarium",
+                                   "\x83\x75\x83\x69 5339\xff"
+                                   "4512 \x81",
+                                   "\x85\x40x\x83\x75"}));
+  const QString out = dir.filePath(QStringLiteral("out.grd"));
+  store.SaveToFile(out);
+  EXPECT_EQ(ReadBytes(out), QByteArray("Herbarium\r\n\x83\x75\x83\x69 5339\xff"
+                                       "4512 \x81\r\n"
+                                       "\x85\x40x\x83\x75\r\n"));
+}
+
 // Bytes the text control would otherwise change (a CR inside a line, NUL, control
 // characters, a character with two codes) come back as they were after an edit elsewhere.
 TEST_F(TForm2Test, UntouchedLinesKeepTheirBytesAfterAnEdit) {

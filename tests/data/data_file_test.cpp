@@ -5,7 +5,13 @@
 #include <QDir>
 #include <stdexcept>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+#include "data/plotting.h"
 #include "data_test_util.h"
+#include "platform/text_encoding.h"
 
 namespace velna {
 namespace {
@@ -60,7 +66,9 @@ TEST_F(LoadDataFileTest, LineBreaks) {
       {"a\r\nb\r", {"a", "b"}},
       {"a\n\n\nb\n", {"a", "", "", "b"}},
       {"\n", {""}},
-      {"a\rb\n", {"a\rb"}},  // a lone CR is no line break
+      {"a\rb\r", {"a", "b"}},  // CR-only files (old Mac and some exports)
+      {"a\rb\n", {"a", "b"}},  // mixed line ends: every CR, LF and CR LF breaks
+      {"a\r\r\nb", {"a", "", "b"}},
   };
   for (const Case& c : cases) {
     store.Clear();
@@ -85,8 +93,7 @@ TEST_F(LoadDataFileTest, StoresAnyBytesAsLines) {
   qsizetype stored = 0;
   for (qsizetype i = 4; i < store.Count(); ++i) stored += store.Line(i).size();
   qsizetype expected = 0;
-  for (QByteArray line : binary.split('\n')) {
-    if (line.endsWith('\r')) line.chop(1);
+  for (QByteArrayView line : SplitLines(binary)) {
     const qsizetype semicolon = line.indexOf(';');
     expected += semicolon < 0 ? line.size() : semicolon;
   }
@@ -151,6 +158,112 @@ TEST_F(LoadDataFileTest, UnreadableFiles) {
     }
   }
 }
+
+// The same records as UTF-8 (with and without a byte order mark), UTF-16 or with CR-only
+// line ends are stored as the CP932 CR LF file's lines, so they plot alike.
+TEST_F(LoadDataFileTest, EveryEncodingAndLineEndStoresTheSameLines) {
+  const QString text = QStringLiteral(
+      "; 調査 2001\r\n"
+      "ブナ林 ; 標本\r\n"
+      "53394512.05\r\n"
+      "35.6812,139.7671,40\r\n"
+      "ミズナラ〜コナラ\r\n"  // the wave dash as UTF-8 writes it (U+301C)
+      "53394522\r\n");
+  QString crOnly = text;
+  crOnly.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+  QString lfOnly = text;
+  lfOnly.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  LoadDataFile(store, Write(EncodeText(text, {TextEncoding::Cp932, false}), "twin.grd"), true);
+  const Strings twin = Lines(store);
+  ASSERT_EQ(twin.size(), 5u);
+  EXPECT_EQ(twin[0], "\x83\x75\x83\x69\x97\xd1 ");  // ブナ林 and the blank before the comment
+  const test::CategorySeries twinSeries;
+  MapState state = test::JapanState();
+  PlotOnMap(store, state, twinSeries.table, PlotViews{});
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"cr-only.grd", EncodeText(crOnly, {TextEncoding::Cp932, false})},
+      {"utf8-bom.grd", EncodeText(text, {TextEncoding::Utf8, true})},
+      {"utf8-lf.grd", EncodeText(lfOnly, {TextEncoding::Utf8, false})},
+      {"utf16le.grd", EncodeText(text, {TextEncoding::Utf16Le, true})},
+      {"utf16be-cr.grd", EncodeText(crOnly, {TextEncoding::Utf16Be, true})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.Clear();
+    LoadDataFile(store, Write(c.bytes, QString::fromLatin1(c.name)), true);
+    EXPECT_EQ(Lines(store), twin);
+    // A BOM glued to the first record would make it a header; the points are the twin's.
+    const test::CategorySeries series;
+    PlotOnMap(store, state, series.table, PlotViews{});
+    for (int k = 1; k <= MaxCategories; ++k) {
+      EXPECT_EQ(series.table[k].H->Count(), twinSeries.table[k].H->Count()) << k;
+      for (std::size_t i = 0; i < series.table[k].H->Count(); ++i) {
+        EXPECT_EQ(series.table[k].H->X(i), twinSeries.table[k].H->X(i));
+        EXPECT_EQ(series.table[k].H->Y(i), twinSeries.table[k].H->Y(i));
+      }
+    }
+    EXPECT_EQ(state.LegendNames[2],
+              "\x83\x7e\x83\x59\x83\x69\x83\x89\x81\x60\x83\x52\x83\x69\x83\x89");
+  }
+  EXPECT_EQ(twinSeries.table[1].H->Count(), 2u);
+  EXPECT_EQ(twinSeries.table[2].H->Count(), 1u);
+}
+
+// A UTF-8 line that CP932 cannot hold is reported with its line, not stored as "?"; a
+// comment holding such text does not matter, it is not stored.
+TEST_F(LoadDataFileTest, TextCp932CannotHoldIsReportedWithItsLine) {
+  const QString name = Write(
+      "Caf\xc3\xa9 ; \xf0\x9f\x8c\xb2\nHerbarium ; caf\xc3\xa9\n53394512\n"
+      "Caf\xc3\xa9 de Flore\n",
+      "cafe.grd");
+  try {
+    LoadDataFile(store, name, true);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()),
+              QStringLiteral("%1 の 1 行目に Shift-JIS で表せない文字があります")
+                  .arg(QDir::toNativeSeparators(name)));
+  }
+  const QString second =
+      Write("Herbarium ; caf\xc3\xa9 \xf0\x9f\x8c\xb2\n53394512\nCaf\xc3\xa9\n", "cafe2.grd");
+  EXPECT_THROW(
+      {
+        try {
+          LoadDataFile(store, second, true);
+        } catch (const std::runtime_error& e) {
+          EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral(" の 3 行目に")));
+          throw;
+        }
+      },
+      std::runtime_error);
+  EXPECT_EQ(Lines(store), (Strings{"Herbarium ", "53394512"}));  // the lines before it stay
+}
+
+#ifdef Q_OS_UNIX
+// A FIFO or a device is refused at once, the store as it was.
+TEST_F(LoadDataFileTest, NonRegularFilesAreRefused) {
+  const QString fifo = dir.filePath(QStringLiteral("fifo.grd"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& name : {fifo, QStringLiteral("/dev/zero")}) {
+    store.Clear();
+    store.Append("Herbarium");
+    QStringList field;
+    try {
+      LoadDataFile(store, name, true, [&](const QString& n) { field << n; });
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(
+          QString::fromUtf8(e.what()),
+          QStringLiteral("%1 は通常のファイルではありません").arg(QDir::toNativeSeparators(name)));
+    }
+    EXPECT_EQ(Lines(store), (Strings{"Herbarium"}));
+    EXPECT_EQ(field, QStringList{name});
+  }
+}
+#endif
 
 // A read that fails after the file opened: a replacing load has already cleared the store.
 TEST_F(LoadDataFileTest, ReadErrorAfterOpening) {

@@ -361,26 +361,37 @@ TEST_F(LegendEditorTest, LegendNamesCrossAsCp932) {
   EXPECT_NE(state.CategoryMarks[2].Size, 9);
 }
 
-// With the replot of the main window: the new marks reach every point, and the names come
-// from the header lines again.
-TEST_F(LegendEditorTest, ReplotAppliesTheMarksAndNamesTheCategoriesFromTheData) {
+// With the replot of the main window: the new marks reach every point, and a name typed in
+// the editor becomes its category's header line, so the replot names the category with it.
+// The line keeps its place; every other line keeps its bytes.
+TEST_F(LegendEditorTest, ReplotAppliesTheMarksAndATypedNameRewritesItsHeaderLine) {
   RecordStore store;
-  store.Append(Cp932Encode(u"ヤマザクラ"));
-  store.Append("53394512.05");
+  const QByteArray lines[] = {"53394512",  // before the first header
+                              Cp932Encode(u"ヤマザクラ"),
+                              "53394512.05",
+                              QByteArray("\x82\xA0\xFF broken", 10),  // category 2, not CP932
+                              "35.5,139.25",
+                              Cp932Encode(u"オオシマザクラ"),
+                              "5339"};
+  for (const QByteArray& line : lines) store.Append(line);
   CategorySeries series;
+  panel.Store = &store;
   panel.OnPlotOnMap = [&] {
     ++replots;
     PlotOnMap(store, state, series.table, PlotViews{});
   };
   PlotOnMap(store, state, series.table, PlotViews{});
-  ASSERT_EQ(state.CategoryCount, 1);
+  ASSERT_EQ(state.CategoryCount, 3);
 
   panel.EditMarkItemClick();
-  panel.CBoxMark[1]->setCurrentIndex(4);  // upright cross, drawn in the point colour
-  SetLabelFontColor(*panel.MrkColor[1], kRed);
-  panel.MarkRim[1]->setChecked(true);
-  panel.EditLegName[1]->setText(QStringLiteral("別の名前"));
+  // Row 3 is category 1, row 1 category 3.
+  panel.CBoxMark[3]->setCurrentIndex(4);  // upright cross, drawn in the point colour
+  SetLabelFontColor(*panel.MrkColor[3], kRed);
+  panel.MarkRim[3]->setChecked(true);
+  panel.EditLegName[3]->setText(QStringLiteral("別の名前"));
+  panel.EditLegName[1]->setText(QStringLiteral("\tタブで始まる名前"));  // a tab starts a header
   panel.BtnReDraw->click();
+  ASSERT_TRUE(host.Errors.isEmpty()) << host.Errors.join("\n").toStdString();
 
   ASSERT_EQ(replots, 1);
   const PointSeries& h = *series.table[1].H;
@@ -388,7 +399,68 @@ TEST_F(LegendEditorTest, ReplotAppliesTheMarksAndNamesTheCategoriesFromTheData) 
   EXPECT_EQ(h.Style, PointerStyle::Cross);
   EXPECT_EQ(h.FillColor, kRed);
   EXPECT_EQ(h.PointColor(0), 0u) << "a ticked rim draws the cross in black";
-  EXPECT_EQ(state.LegendNames[1], Cp932Encode(u"ヤマザクラ"));
+  EXPECT_EQ(state.LegendNames[1], Cp932Encode(u"別の名前"));
+  EXPECT_EQ(state.LegendNames[3], Cp932Encode(u"\tタブで始まる名前"));
+  EXPECT_EQ(state.CategoryCount, 3);
+  std::vector<std::string> expected;
+  for (const QByteArray& line : lines) expected.push_back(line.toStdString());
+  expected[1] = Cp932Encode(u"別の名前").toStdString();
+  expected[5] = Cp932Encode(u"\tタブで始まる名前").toStdString();
+  EXPECT_EQ(test::Lines(store), expected);
+
+  // The next pass, and the next opening of the editor, keep the typed names.
+  PlotOnMap(store, state, series.table, PlotViews{});
+  EXPECT_EQ(state.LegendNames[1], Cp932Encode(u"別の名前"));
+  panel.EditMarkItemClick();
+  EXPECT_EQ(panel.EditLegName[3]->text(), QStringLiteral("別の名前"));
+}
+
+// A name that would not start a header line is refused with the reason; the rows before it
+// have taken their values, the store and its category are as they were.
+TEST_F(LegendEditorTest, NameThatCannotBeAHeaderLineIsRefused) {
+  RecordStore store;
+  store.Append(Cp932Encode(u"ヤマザクラ"));
+  store.Append("53394512.05");
+  store.Append(Cp932Encode(u"オオシマザクラ"));
+  const std::vector<std::string> before = test::Lines(store);
+  panel.Store = &store;
+  CategorySeries series;
+  PlotOnMap(store, state, series.table, PlotViews{});
+  ASSERT_EQ(state.CategoryCount, 2);
+  struct Case {
+    QString Name;
+    QString Reason;
+  };
+  const Case cases[] = {
+      {"", "名前がありません"},
+      {" Prunus", "空白や数字で始まる名前は分類の見出しになりません"},
+      {"2001 survey", "空白や数字で始まる名前は分類の見出しになりません"},
+      {"Herb.", "6 バイト (全角 3 文字) 以上にしてください"},
+      {"サク", "6 バイト (全角 3 文字) 以上にしてください"},
+      {"Prunus; 2001", "「;」から後はデータファイルの注釈になります"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name.toStdString());
+    host.Errors.clear();
+    replots = 0;
+    panel.EditMarkItemClick();
+    panel.CBoxSize[2]->setEditText(QStringLiteral("9"));  // row 2: category 1, read first
+    panel.EditLegName[1]->setText(c.Name);                // row 1: category 2
+    panel.BtnReDraw->click();
+    ASSERT_EQ(host.Errors.size(), 1);
+    EXPECT_EQ(host.Errors[0], QStringLiteral("凡例名 '%1' は使えません: %2").arg(c.Name, c.Reason));
+    EXPECT_FALSE(panel.isHidden());
+    EXPECT_EQ(replots, 0);
+    EXPECT_EQ(state.CategoryMarks[1].Size, 9);
+    EXPECT_EQ(state.LegendNames[2], Cp932Encode(u"オオシマザクラ"));
+    EXPECT_EQ(test::Lines(store), before);
+  }
+  // Three full-width characters are 6 bytes: a header.
+  panel.EditLegName[1]->setText(QStringLiteral("サクラ"));
+  host.Errors.clear();
+  panel.BtnReDraw->click();
+  EXPECT_TRUE(host.Errors.isEmpty()) << host.Errors.join("\n").toStdString();
+  EXPECT_EQ(test::Lines(store)[2], Cp932Encode(u"サクラ").toStdString());
 }
 
 TEST_F(LegendEditorTest, CategoryTableGetsThePanelsControls) {

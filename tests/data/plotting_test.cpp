@@ -101,6 +101,12 @@ TEST_F(PlotOnMapTest, CoordinateRecordsPassThroughFloat) {
   // Below 0 m: the map only. Without elevation: 8888 m in both profiles.
   EXPECT_EQ(Points(Row(1).W), (std::vector<Point>{{map.x, 40, rim}, {map.x, 8888, rim}}));
   EXPECT_EQ(Points(Row(1).S), (std::vector<Point>{{40, map.y, rim}, {8888, map.y, rim}}));
+
+  // Exactly 0 m is an elevation like any other: both profiles take it.
+  Store({"Field notes", "35.6812,139.7671,0"});
+  Plot();
+  EXPECT_EQ(Points(Row(1).W), (std::vector<Point>{{map.x, 0, rim}}));
+  EXPECT_EQ(Points(Row(1).S), (std::vector<Point>{{0, map.y, rim}}));
 }
 
 TEST_F(PlotOnMapTest, ProfilesOnlySwapTheSouthNorthAxes) {
@@ -139,6 +145,9 @@ TEST_F(PlotOnMapTest, WhichLinesAreHeaders) {
       "\x8d\xa1\x96\xd8",  // ignored: the next record stays in category 1
       "53394513",          //
       "5339",              // too short
+      "3,139",             // 5 bytes: ignored, though it would read as a coordinate record
+      "Herb.",             // 5 bytes: ignored, no new category
+      "3,139.",            // 6 bytes: a record of category 1
       "\t53394512",        // a tab starts a header (category 2)
       "-35.1,139.2",       // a minus sign too (category 3)
       ".53394512",         // and a point (category 4)
@@ -146,7 +155,9 @@ TEST_F(PlotOnMapTest, WhichLinesAreHeaders) {
   });
   Plot();
   EXPECT_EQ(state.CategoryCount, 4);
-  EXPECT_EQ(Row(1).H->Count(), 2u);
+  EXPECT_EQ(Row(1).H->Count(), 3u);
+  EXPECT_NEAR(Row(1).H->X(2), 139.0, 0.01);  // the 6-byte record, snapped to its square
+  EXPECT_NEAR(Row(1).H->Y(2), 3.0, 0.01);
   EXPECT_EQ(Row(2).H->Count(), 0u);
   EXPECT_EQ(Row(3).H->Count(), 0u);
   EXPECT_EQ(Row(4).H->Count(), 1u);

@@ -103,14 +103,16 @@ TEST_F(RecordLinesTest, UntouchedLinesKeepTheirBytes) {
   model.Replace({2, 0}, {2, 1}, QString());  // the text is back as it was
   EXPECT_EQ(GivenBack(), (Strings{invalid, cr, twin, "533945129"}));
 
-  // Edited, the CR symbol is a CR again; a broken byte the user leaves in an edited line
-  // cannot go back.
+  // Edited, the CR symbol is a CR again, and a broken byte in the edited line stays that
+  // byte; a character CP932 cannot hold stops the giving back at its line.
   model.Replace({1, 3}, {1, 3}, QStringLiteral("-"));
   EXPECT_EQ(GivenBack()[1], "old-\rmac");
   model.Replace({0, 0}, {0, 0}, QStringLiteral("1"));
+  EXPECT_EQ(GivenBack()[0], "1" + invalid);
+  model.Replace({2, 0}, {2, 0}, QStringLiteral("\U0001F33F"));
   qsizetype bad = -1;
   EXPECT_FALSE(model.Encode(&bad).has_value());
-  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(bad, 2);
 }
 
 TEST_F(RecordLinesTest, UndoAndRedo) {

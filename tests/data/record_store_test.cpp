@@ -1,4 +1,5 @@
 #include "data/record_store.h"
+#include "platform/atomic_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -44,6 +45,24 @@ TEST(RecordStore, TextAssignedBackGivesTheSameLines) {
   RecordStore store;
   store.AssignText("a\nb");
   EXPECT_EQ(Lines(store), (Strings{"a", "b"}));
+}
+
+TEST(RecordStore, ReplacedLineKeepsItsPlaceAndTheOthersTheirBytes) {
+  RecordStore store;
+  for (const char* line : {"Herbarium", "53394512", "", "Field notes", "35.5,139.25"}) {
+    store.Append(line);
+  }
+  store.ReplaceLine(3, "A much longer field notes header");
+  store.ReplaceLine(0, "Herb 1");
+  store.ReplaceLine(2, "");
+  store.ReplaceLine(5, "beyond the end: nothing");
+  EXPECT_EQ(Lines(store),
+            (std::vector<std::string>{"Herb 1", "53394512", "", "A much longer field notes header",
+                                      "35.5,139.25"}));
+  EXPECT_EQ(store.Text(), QByteArray("Herb 1\n53394512\n\nA much longer field notes header\n"
+                                     "35.5,139.25\n"));
+  store.Append("53394513");
+  EXPECT_EQ(store.Line(5), QByteArray("53394513"));
 }
 
 TEST(RecordStore, SavesWithCrLf) {
@@ -106,6 +125,30 @@ TEST(RecordStore, FailedSaveLeavesTheOldFileWhole) {
   EXPECT_TRUE(threw);
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("data.grd")});
+}
+
+// All lines written, then the rename fails: the save is reported as failed, the old file
+// stays whole.
+TEST(RecordStore, FailedCommitIsReported) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("data.grd"));
+  const QByteArray old("Herbarium\r\n53394512\r\n");
+  WriteBytes(path, old);
+  RecordStore store;
+  store.Append("Field notes");
+  store.Append("35.5,139.25");
+  AtomicFileWriter::InjectCommitFault([](const QString&) { return true; });
+  QString message;
+  try {
+    store.SaveToFile(path);
+  } catch (const std::runtime_error& e) {
+    message = QString::fromUtf8(e.what());
+  }
+  AtomicFileWriter::InjectCommitFault({});
+  EXPECT_TRUE(message.contains(path)) << message.toStdString();
+  EXPECT_EQ(ReadBytes(path), old);
+  store.SaveToFile(path);
+  EXPECT_EQ(ReadBytes(path), QByteArray("Field notes\r\n35.5,139.25\r\n"));
 }
 
 // A small data file goes out through the write buffer in one piece at the end; a disk that

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <functional>
 
+#include "chart/mark.h"
 #include "emf_check.h"
 #include "emf_reader.h"
 #include "export/emf_device.h"
@@ -36,7 +37,8 @@ TEST(EmfEngine, HeaderDescribesThePictureOnA96DpiScreen) {
   const QByteArray bytes = Paint(1500, 1260, [](QPainter& p) { p.drawLine(0, 0, 10, 10); });
   testing::ExpectWellFormed(bytes);
   EmfReader r(bytes);
-  EXPECT_EQ(r.Bounds(), QRect(QPoint(0, 0), QPoint(1499, 1259)));
+  // The bounds are those of what was drawn, inclusive.
+  EXPECT_EQ(r.Bounds(), QRect(QPoint(0, 0), QPoint(10, 10)));
   // 1500 px = 396.875 mm -> 39688 hundredths, inclusive.
   EXPECT_EQ(r.Frame(), QRect(QPoint(0, 0), QPoint(39687, 33337)));
   // The reference screen is 96 dpi in both directions.
@@ -108,7 +110,9 @@ TEST(EmfEngine, PensBrushesAndSmallDots) {
   const auto pens = OfType(r, testing::EmrExtCreatePen);
   ASSERT_EQ(pens.size(), 3u);
   // style, width, brush style, colour at 28..40
-  EXPECT_EQ(r.U32(pens[0].Offset + 28), 0x00000008u);  // PS_COSMETIC | PS_ALTERNATE
+  // PS_GEOMETRIC | PS_DOT | PS_ENDCAP_FLAT | PS_JOIN_MITER, one pixel wide: other readers
+  // draw it dotted, where they draw the every-other-pixel cosmetic style solid.
+  EXPECT_EQ(r.U32(pens[0].Offset + 28), 0x00012202u);
   EXPECT_EQ(r.U32(pens[0].Offset + 32), 1u);
   EXPECT_EQ(r.U32(pens[0].Offset + 40), 0xFFFF00u);                  // aqua as COLORREF
   EXPECT_EQ(r.U32(pens[1].Offset + 28) & 0x000F00FFu, 0x00010000u);  // geometric, solid
@@ -236,6 +240,171 @@ TEST(EmfEngine, CoordinatesBeyondSixteenBitsAreClampedAndImagesAreBitmaps) {
   // The first pixel of the bottom row, blue-green-red.
   const std::uint32_t bits = dibs[0].Offset + r.U32(dibs[0].Offset + 56);
   EXPECT_EQ(r.U32(bits) & 0xFFFFFFu, 0xFF0000u);
+}
+
+TEST(EmfEngine, BoundsAreWhatWasDrawnInsideTheClip) {
+  EmfReader empty(Paint(50, 40, [](QPainter&) {}));
+  EXPECT_EQ(empty.Bounds(), QRect(QPoint(0, 0), QPoint(-1, -1)));  // nothing drawn
+  EmfReader r(Paint(200, 100, [](QPainter& p) {
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::red);
+    p.drawRect(QRect(20, 30, 10, 5));  // 20..30 x 30..35 with its outline
+    p.setClipRect(QRect(0, 0, 100, 60));
+    p.drawLine(50, 50, 150, 80);  // clipped at column 99 and row 59
+  }));
+  EXPECT_EQ(r.Bounds(), QRect(QPoint(20, 30), QPoint(99, 59)));
+}
+
+TEST(EmfEngine, PensBrushesAndFontsAreMadeOnceAndSelectedAgain) {
+  QFont font(QStringLiteral("ＭＳ ゴシック"));
+  font.setPixelSize(12);
+  const QByteArray bytes = Paint(400, 400, [&](QPainter& p) {
+    for (int i = 0; i < 100; ++i) {
+      p.setPen(QPen(i % 2 ? Qt::black : Qt::blue, 1));
+      p.setBrush(i % 3 ? QColor(Qt::red) : QColor(Qt::green));
+      DrawMark(p, PointerStyle::Triangle, 10 + 3 * i, 20, 3);
+      p.setFont(font);
+      p.drawText(10, 300, QStringLiteral("凡例"));
+      p.save();  // clips come and go: the objects stay
+      p.setClipRect(QRect(0, 0, 200 + i, 200));
+      DrawMark(p, PointerStyle::Diamond, 10 + 3 * i, 60, 3);
+      p.restore();
+    }
+  });
+  testing::ExpectWellFormed(bytes);
+  EmfReader r(bytes);
+  EXPECT_EQ(OfType(r, testing::EmrExtCreatePen).size(), 2u);
+  EXPECT_EQ(OfType(r, testing::EmrCreateBrushIndirect).size(), 2u);
+  EXPECT_EQ(OfType(r, testing::EmrExtCreateFontIndirectW).size(), 1u);
+  // Deleted only at the end, after the last drawing.
+  std::uint32_t lastDrawing = 0, firstDelete = 0xFFFFFFFFu;
+  for (const EmfRecord& rec : r.Records) {
+    if (rec.Type == testing::EmrPolygon16 || rec.Type == testing::EmrExtTextOutW)
+      lastDrawing = rec.Offset;
+    if (rec.Type == testing::EmrDeleteObject) firstDelete = std::min(firstDelete, rec.Offset);
+  }
+  EXPECT_GT(firstDelete, lastDrawing);
+  EXPECT_EQ(OfType(r, testing::EmrDeleteObject).size(), 5u);
+}
+
+TEST(EmfEngine, AFilledMarkIsOnePolygonWithItsRimAndLinesReachTheirLastPixel) {
+  struct Case {
+    PointerStyle style;
+    std::uint32_t record;  // the one record of a filled mark
+  };
+  const Case filled[] = {{PointerStyle::Rectangle, testing::EmrRectangle},
+                         {PointerStyle::Circle, testing::EmrEllipse},
+                         {PointerStyle::Triangle, testing::EmrPolygon16},
+                         {PointerStyle::DownTriangle, testing::EmrPolygon16},
+                         {PointerStyle::Diamond, testing::EmrPolygon16}};
+  for (const Case& c : filled) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    EmfReader r(Paint(100, 100, [&](QPainter& p) {
+      p.setPen(QPen(Qt::black, 1));
+      p.setBrush(Qt::blue);
+      for (int i = 0; i < 5; ++i) DrawMark(p, c.style, 20 + 10 * i, 50, 4);
+    }));
+    std::size_t shapes = 0, others = 0, selects = 0;
+    for (const EmfRecord& rec : r.Records) {
+      if (rec.Type == c.record) ++shapes;
+      if (rec.Type == testing::EmrPolyline16 || rec.Type == testing::EmrPolyPolyline16 ||
+          (rec.Type != c.record &&
+           (rec.Type == testing::EmrPolygon16 || rec.Type == testing::EmrRectangle)))
+        ++others;
+      if (rec.Type == testing::EmrSelectObject) ++selects;
+    }
+    EXPECT_EQ(shapes, 5u);
+    EXPECT_EQ(others, 0u);
+    EXPECT_EQ(selects, 2u + 2u);  // pen and brush once, stock objects at the end
+  }
+  // The line-only marks: a 45-degree one-pixel line covers its last pixel, so its record
+  // runs one pixel on along both axes (along one it would bend below the corner).
+  EmfReader star(Paint(100, 100, [](QPainter& p) {
+    p.setPen(QPen(Qt::black, 1));
+    DrawMark(p, PointerStyle::Star, 50, 50, 4);
+    DrawMark(p, PointerStyle::DiagCross, 20, 20, 3);
+  }));
+  std::vector<std::vector<QPoint>> lines;
+  for (const EmfRecord& rec : star.Records)
+    if (rec.Type == testing::EmrPolyline16) lines.push_back(star.Points16(rec));
+  for (const EmfRecord& rec : star.Records)
+    if (rec.Type == testing::EmrPolyPolyline16) {
+      const std::uint32_t n = star.Arg(rec, 4);
+      std::uint32_t at = rec.Offset + 32 + 4 * n;
+      for (std::uint32_t k = 0; k < n; ++k) {
+        std::vector<QPoint> l;
+        for (std::uint32_t j = 0; j < star.U32(rec.Offset + 32 + 4 * k); ++j, at += 4)
+          l.emplace_back(star.I16(at), star.I16(at + 2));
+        lines.push_back(l);
+      }
+    }
+  const std::vector<std::vector<QPoint>> want = {{{46, 50}, {55, 50}}, {{50, 46}, {50, 55}},
+                                                 {{46, 46}, {55, 55}}, {{46, 54}, {55, 45}},
+                                                 {{17, 17}, {24, 24}}, {{17, 23}, {24, 16}}};
+  EXPECT_EQ(lines, want);
+}
+
+TEST(EmfEngine, BitmapRowsArePaddedToFourBytes) {
+  for (int width : {1, 2, 3, 4, 5, 7}) {
+    SCOPED_TRACE(width);
+    QImage image(width, 2, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setPixelColor(width - 1, 0, QColor(10, 20, 30));  // top row, last pixel
+    EmfReader r(Paint(50, 50, [&](QPainter& p) { p.drawImage(QPoint(5, 5), image); }));
+    const auto dibs = OfType(r, testing::EmrStretchDibits);
+    ASSERT_EQ(dibs.size(), 1u);
+    const std::uint32_t stride = (3 * std::uint32_t(width) + 3) / 4 * 4;
+    EXPECT_EQ(r.U32(dibs[0].Offset + 60), 2 * stride);  // cbBitsSrc
+    // Rows run bottom-up: the top row is the second, starting one stride in.
+    const std::uint32_t bits = dibs[0].Offset + r.U32(dibs[0].Offset + 56);
+    const std::uint32_t at = bits + stride + 3 * std::uint32_t(width - 1);
+    EXPECT_EQ(r.U32(at - 1) >> 8, 0x0A141Eu);  // blue 30, green 20, red 10 in that order
+  }
+}
+
+TEST(EmfEngine, AMetafilePastItsSizeLimitIsCountedButNotKept) {
+  auto draw = [](QPainter& p) {
+    for (int i = 0; i < 2000; ++i) p.drawLine(i % 90, 0, i % 90, 50 + i % 7);
+  };
+  EmfDevice whole(100, 100);
+  {
+    QPainter p(&whole);
+    draw(p);
+  }
+  EXPECT_FALSE(whole.TooLarge());
+  EXPECT_EQ(whole.TotalBytes(), std::uint64_t(whole.Bytes().size()));
+  EmfDevice limited(100, 100);
+  limited.SetSizeLimit(4096);
+  {
+    QPainter p(&limited);
+    draw(p);
+  }
+  EXPECT_TRUE(limited.TooLarge());
+  EXPECT_TRUE(limited.Bytes().isEmpty());
+  EXPECT_EQ(limited.TotalBytes(), whole.TotalBytes());
+}
+
+TEST(EmfEngine, JapaneseTextInAGenericFaceGetsAJapaneseFaceAndCharset) {
+  QFont generic(QStringLiteral("Sans Serif"));
+  generic.setPixelSize(14);
+  EmfReader r(Paint(300, 100, [&](QPainter& p) {
+    p.setFont(generic);
+    p.drawText(10, 20, QStringLiteral("日本の植物分布"));
+    p.drawText(10, 40, QStringLiteral("Abies"));
+    QFont mincho(QStringLiteral("IPAPMincho"));
+    mincho.setPixelSize(16);
+    p.setFont(mincho);
+    p.drawText(10, 60, QStringLiteral("モミ"));
+  }));
+  const auto fonts = OfType(r, testing::EmrExtCreateFontIndirectW);
+  ASSERT_EQ(fonts.size(), 3u);
+  auto charset = [&](const EmfRecord& rec) { return std::uint8_t(r.U32(rec.Offset + 32) >> 24); };
+  EXPECT_EQ(r.FontFace(fonts[0]), QStringLiteral("ＭＳ Ｐゴシック"));
+  EXPECT_EQ(charset(fonts[0]), 128);  // SHIFTJIS_CHARSET
+  EXPECT_EQ(r.FontFace(fonts[1]), QStringLiteral("Sans Serif"));
+  EXPECT_EQ(charset(fonts[1]), 1);                                 // DEFAULT_CHARSET
+  EXPECT_EQ(r.FontFace(fonts[2]), QStringLiteral("ＭＳ Ｐ明朝"));  // the Windows face
+  EXPECT_EQ(charset(fonts[2]), 128);
 }
 
 }  // namespace

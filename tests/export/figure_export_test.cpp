@@ -8,11 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QProcess>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -331,10 +333,16 @@ TEST_F(FigureExportTest, ThreeViewExportKeepsTheScreensLegendPosition) {
   EXPECT_EQ(f.state.LegendX, 123);
   EXPECT_EQ(f.state.LegendY, 45);
 
-  // Also through the clipboard (metafile and SVG both drawn), and when the drawing fails.
+  // Also through the clipboard: the metafile at once, the SVG when it is asked for, drawn from
+  // the same starting state; and when the drawing fails.
   order.clear();
   f.exporter->Save3DChart(QStringLiteral("emf"));
+  EXPECT_EQ(order.size(), 4u);
+  EXPECT_EQ(f.state.LegendX, 123);
+  EXPECT_FALSE(
+      QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/svg+xml")).isEmpty());
   EXPECT_EQ(order.size(), 8u);
+  EXPECT_EQ(cornerSaw, -7);
   EXPECT_EQ(f.state.LegendX, 123);
   f.views->Chart0->OnAfterDraw = [](QPainter&) { throw std::runtime_error("overlay failed"); };
   EXPECT_THROW(f.exporter->Save3DChart(Path("failed.emf")), std::runtime_error);
@@ -392,7 +400,11 @@ TEST_F(FigureExportTest, ClipboardCopiesOfTheFigureAndOfOneView) {
     for (const QString& format : emfFormats)
       EXPECT_EQ(mime->data(format), emf) << format.toStdString();
     testing::ExpectWellFormed(emf);
-    EXPECT_EQ(EmfReader(emf).Bounds().size(), size);
+    const QRect frame = EmfReader(emf).Frame();  // 0.01 mm, inclusive
+    EXPECT_EQ(QSize(int(std::lround((frame.right() + 1) * 96 / 2540.0)),
+                    int(std::lround((frame.bottom() + 1) * 96 / 2540.0))),
+              size);
+    EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(EmfReader(emf).Bounds()));
     const QByteArray svg = mime->data(QStringLiteral("image/svg+xml"));
     EXPECT_TRUE(svg.contains("<svg"));
     EXPECT_TRUE(
@@ -455,6 +467,122 @@ TEST_F(FigureExportTest, SvgPdfAndPngOfTheWholeFigure) {
   f.state.ViewSet = 0;
   f.exporter->SaveFigurePng(Path("none.png"));
   EXPECT_FALSE(QFileInfo::exists(Path("none.png")));
+}
+
+TEST_F(FigureExportTest, ClipboardFormatsBesideTheMetafileAreMadeWhenAskedFor) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  Figure f(3);
+  f.state.AspectRatio = 0.8;
+  int drawn = 0;
+  f.views->Chart0->OnAfterDraw = [&](QPainter&) { ++drawn; };
+  f.exporter->CopyEMFItemClick();
+  EXPECT_EQ(drawn, 1);  // the metafile alone so far
+  const QMimeData* mime = clipboard->mimeData();
+  ASSERT_NE(mime, nullptr);
+  EXPECT_TRUE(mime->hasFormat(QStringLiteral("image/png")));
+  EXPECT_TRUE(mime->hasFormat(QStringLiteral("image/svg+xml")));
+  const QImage png = QImage::fromData(mime->data(QStringLiteral("image/png")), "PNG");
+  EXPECT_EQ(drawn, 2);
+  EXPECT_EQ(png.size(), QSize(1500, 1260));
+  mime->data(QStringLiteral("image/png"));  // made once
+  EXPECT_EQ(drawn, 2);
+
+  // Once the views draw something else, only the metafile of the copy is offered.
+  Series& first = *f.views->Chart1->AllSeries()[1];  // category 1 on the map
+  ASSERT_TRUE(first.Active);
+  first.Active = false;
+  EXPECT_TRUE(mime->data(QStringLiteral("image/svg+xml")).isEmpty());
+  EXPECT_FALSE(mime->data(MetafileFormats()[0]).isEmpty());
+  first.Active = true;
+  EXPECT_FALSE(mime->data(QStringLiteral("image/svg+xml")).isEmpty());
+  // A single view's copy: both formats on request, one after the other.
+  Figure one(1);
+  one.exporter->EMFCopyTo_C1Click();
+  const QMimeData* view = clipboard->mimeData();
+  EXPECT_TRUE(view->data(QStringLiteral("image/svg+xml")).contains("<svg"));
+  EXPECT_EQ(QImage::fromData(view->data(QStringLiteral("image/png")), "PNG").size(),
+            one.views->Chart1->size());
+  // Once the exporter is gone, what was made is kept and nothing more is made.
+  f.exporter->CopyEMFItemClick();
+  mime = clipboard->mimeData();
+  EXPECT_FALSE(mime->data(QStringLiteral("image/svg+xml")).isEmpty());
+  f.exporter.reset();
+  EXPECT_TRUE(mime->data(QStringLiteral("image/svg+xml")).contains("<svg"));
+  EXPECT_TRUE(mime->data(QStringLiteral("image/png")).isEmpty());
+  EXPECT_FALSE(mime->data(MetafileFormats()[1]).isEmpty());
+}
+
+TEST_F(FigureExportTest, PdfEmbedsItsFontsSvgDrawsTextAsOutlinesPngKeepsThePhysicalSize) {
+  Figure f(3);
+  f.state.AspectRatio = 0.8;
+  f.exporter->SaveFigurePdf(Path("f.pdf"));
+  QProcess fonts;
+  fonts.start(QStringLiteral("pdffonts"), {Path("f.pdf")});
+  ASSERT_TRUE(fonts.waitForStarted(10000)) << "pdffonts is not installed";
+  ASSERT_TRUE(fonts.waitForFinished(60000));
+  const QStringList lines =
+      QString::fromUtf8(fonts.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_GT(lines.size(), 2) << "no fonts in the PDF";
+  bool japanese = false;
+  for (const QString& line : lines.mid(2)) {
+    // name type encoding emb sub uni object ID: every font embedded.
+    const QStringList cols = line.simplified().split(u' ');
+    ASSERT_GE(cols.size(), 7);
+    EXPECT_EQ(cols[cols.size() - 5], QStringLiteral("yes")) << line.toStdString();
+    japanese = japanese || line.contains(QStringLiteral("IPA"));
+  }
+  EXPECT_TRUE(japanese) << lines.join(u'\n').toStdString();
+
+  f.exporter->SaveFigureSvg(Path("f.svg"));
+  const QByteArray svg = ReadAll(Path("f.svg"));
+  EXPECT_TRUE(svg.contains("<path"));
+  EXPECT_FALSE(svg.contains("<text")) << "text in the SVG needs the fonts to show";
+
+  f.exporter->SaveFigurePng(Path("f300.png"), 300);
+  const QImage png(Path("f300.png"));
+  EXPECT_EQ(png.size(), QSize(4688, 3938));  // 1500 x 1260 at 300 / 96, rounded
+  EXPECT_NEAR(png.dotsPerMeterX(), 300 / 0.0254, 1);
+  // The dotted grid lines stay dotted at three pixels a dot: some column of the map turns
+  // from line to ground hundreds of times.
+  int most = 0;
+  for (int x = 940; x < 4688; x += 1) {
+    int turns = 0;
+    bool before = false;
+    for (int y = 940; y < 3938; ++y) {
+      const bool ground = png.pixel(x, y) == qRgb(255, 255, 255);
+      turns += before && !ground;
+      before = ground;
+    }
+    most = std::max(most, turns);
+  }
+  EXPECT_GT(most, 200);
+}
+
+TEST_F(FigureExportTest, FiguresTooLargeForTheirFormatAreRefusedNamingTheSize) {
+  Figure f(3);
+  f.state.AspectRatio = 0.8;
+  f.state.Magnification = 4;  // 6000 x 5040, at 600 dpi 37500 x 31500
+  try {
+    f.exporter->SaveFigurePng(Path("big.png"), 600);
+    ADD_FAILURE() << "a 37500 x 31500 image was made";
+  } catch (const std::runtime_error& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("37500 × 31500"))) << e.what();
+  }
+  EXPECT_FALSE(QFileInfo::exists(Path("big.png")));
+  EXPECT_NO_THROW(CheckBitmapSize(FigurePixels(QSize(6000, 5040), 150), 150));  // 9375 x 7875
+
+  // A metafile past its limit (4 GB; here a small one) is refused before the file is written.
+  f.state.Magnification = 1;
+  f.exporter->SetMetafileSizeLimit(20000);
+  try {
+    f.exporter->Save3DChart(Path("big.emf"));
+    ADD_FAILURE() << "the metafile was kept";
+  } catch (const std::runtime_error& e) {
+    f.exporter->SetMetafileSizeLimit(0xFFFFFFFFu);
+    const QByteArray whole = f.exporter->RenderEmf(ThreeDLayout(0.8, 1));
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::number(whole.size()))) << e.what();
+  }
+  EXPECT_FALSE(QFileInfo::exists(Path("big.emf")));
 }
 
 }  // namespace

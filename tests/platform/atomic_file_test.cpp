@@ -6,10 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 
 #include "platform/atomic_file.h"
+#include "platform/profile_file.h"
 
 namespace velna {
 namespace {
@@ -53,6 +55,43 @@ TEST(AtomicFile, RunningOutOfRoomKeepsTheOldFile) {
     EXPECT_EQ(ReadAll(path), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("f.txt")});
   }
+}
+
+// Every byte written, then the rename fails: that is a failure, never a success. Once the
+// real way (a folder full of files where the file should go, which no rename replaces), then
+// through the injected fault that the callers' tests use, with the profile file as a caller.
+TEST(AtomicFile, FailedCommitAfterAGoodWriteIsReported) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("f.txt");
+  {
+    AtomicFileWriter file(path);
+    ASSERT_TRUE(file.Ok());
+    ASSERT_TRUE(file.Write("all of it"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("f.txt/inside"));
+    EXPECT_FALSE(file.Commit());
+  }
+  EXPECT_TRUE(QFileInfo(path).isDir());
+  ASSERT_TRUE(QDir(path).removeRecursively());
+
+  ASSERT_TRUE(WriteFileAtomically(path, "old"));
+  QStringList asked;
+  AtomicFileWriter::InjectCommitFault([&asked](const QString& target) {
+    asked << target;
+    return true;
+  });
+  const bool written = WriteFileAtomically(path, "new");
+  ProfileFile ini(dir.filePath("s.ini"));
+  ini.SetString("Map", "GX1", "130.00");
+  const bool flushed = ini.Flush();
+  AtomicFileWriter::InjectCommitFault({});
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(flushed);
+  EXPECT_EQ(asked, QStringList({path, dir.filePath("s.ini")}));
+  EXPECT_EQ(ReadAll(path), "old");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("f.txt")});
+  // Without the fault the same writes go through.
+  EXPECT_TRUE(WriteFileAtomically(path, "new"));
+  EXPECT_TRUE(ini.Flush());
 }
 
 }  // namespace

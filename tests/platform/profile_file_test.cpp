@@ -142,6 +142,35 @@ TEST_F(ProfileFileTest, CaseFoldingLeavesDoubleByteCharactersAlone) {
   EXPECT_EQ(ini.ReadString("s", "\x83\x41", "none"), "2");
 }
 
+// A UTF-8 file is read by UTF-8's rules: a byte that would lead a CP932 character (0x9F of
+// "ß") does not hide the "]" after it, and a long value is cut before a character, not in it.
+// Broken UTF-16 is kept as bytes.
+TEST_F(ProfileFileTest, Utf8FilesAreReadByUtf8Rules) {
+  QByteArray longValue(2046, 'b');
+  longValue += "\xE6\x97\xA5";  // 日 across the limit
+  const QByteArray text = "[\xC3\x9F]\r\nk=\xE5\x80\xA4\r\n[S]\r\nL=" + longValue + "\r\n";
+  ProfileFile ini(Write(text));
+  EXPECT_EQ(ini.Kind(), (TextKind{TextEncoding::Utf8, false}));
+  EXPECT_EQ(ini.ReadText("\xC3\x9F", "k", "none"), QStringLiteral("値"));
+  EXPECT_EQ(ini.ReadString("S", "L", ""), longValue.first(2046));
+  EXPECT_EQ(ini.SetText("S", "T", QStringLiteral("Straße")), -1);
+  EXPECT_EQ(ini.SetText("S", "k", QString::fromUtf8("\xF0\x9F\x8C\xB8")), -1);
+  EXPECT_TRUE(ini.Flush());
+  EXPECT_TRUE(Read(ini.Path())
+                  .contains("T=Stra\xC3\x9F"
+                            "e\r\n"));
+
+  // Shift-JIS has no ß: its position is reported and nothing is set.
+  ProfileFile sjis(Write("[S]\r\nT=x\r\n", QStringLiteral("sjis.ini")));
+  EXPECT_EQ(sjis.SetText("S", "T", QStringLiteral("Straße")), 4);
+  EXPECT_EQ(sjis.ReadString("S", "T", ""), "x");
+
+  const QByteArray brokenUtf16("\xFF\xFE[\x00S\x00]", 7);  // an odd byte at the end
+  ProfileFile broken(Write(brokenUtf16, QStringLiteral("utf16.ini")));
+  EXPECT_EQ(broken.Kind().Encoding, TextEncoding::Cp932);
+  EXPECT_EQ(broken.Text(), brokenUtf16);
+}
+
 TEST_F(ProfileFileTest, WritesChangeOnlyTheirOwnLine) {
   struct Case {
     const char* name;

@@ -146,6 +146,8 @@ TEST(TextEncodingTest, DecodeAndEncodeEachKind) {
   EXPECT_EQ(EncodeText(u"a", {TextEncoding::Utf16Be, false}), B("\0"
                                                                 "a",
                                                                 2));
+  EXPECT_EQ(EncodeText(u"", {TextEncoding::Utf8, true}), "\xEF\xBB\xBF");  // even when empty
+  EXPECT_EQ(EncodeText(u"", {TextEncoding::Utf16Be, true}), "\xFE\xFF");
   // A second mark after the first is text, not swallowed.
   EXPECT_EQ(DecodeText("\xEF\xBB\xBF\xEF\xBB\xBFx", {TextEncoding::Utf8, true}),
             QStringLiteral("\uFEFFx"));

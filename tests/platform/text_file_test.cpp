@@ -73,7 +73,6 @@ TEST_F(TextFileTest, LinesOfEveryEncodingAndLineEnd) {
     SCOPED_TRACE(c.name);
     const QString path = Write(QString::fromLatin1(c.name), c.bytes);
     TextLineReader reader(path);
-    EXPECT_EQ(reader.FileKind().Encoding, c.fileEncoding);
     QList<QByteArray> lines;
     QByteArrayView line;
     while (reader.Next(line)) {
@@ -81,6 +80,7 @@ TEST_F(TextFileTest, LinesOfEveryEncodingAndLineEnd) {
       ASSERT_TRUE(LineToCp932(line, reader.Encoding(), cp932));
       lines.append(cp932);
     }
+    EXPECT_EQ(reader.FileKind().Encoding, c.fileEncoding);
     QList<QByteArray> want;
     for (const QByteArray& w : expected)
       want.append(EncodeText(QString::fromUtf8(w), {TextEncoding::Cp932, false}));

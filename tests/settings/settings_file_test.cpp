@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "board_fixture.h"
+#include "platform/atomic_file.h"
 #include "platform/convert.h"
 #include "platform/guard.h"
 #include "platform/profile_file.h"
@@ -146,7 +147,10 @@ TEST_F(SettingsFileTest, BareFileNamesAreFoundBesideTheSettingsFile) {
   EXPECT_EQ(board->EditMapFile->text(), "");
 }
 
-TEST_F(SettingsFileTest, UnreadableLatitudeStopsReadingWithItsMessage) {
+// A latitude that cannot be read is reported with its conversion error, takes its default,
+// and every key after it is still read: stopping there would leave the rest at their start
+// values, which the next save would write over the user's settings.
+TEST_F(SettingsFileTest, UnreadableLatitudeIsReportedAndTheKeysAfterItAreRead) {
   struct Case {
     QByteArray value;
     QString message;
@@ -158,21 +162,40 @@ TEST_F(SettingsFileTest, UnreadableLatitudeStopsReadingWithItsMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value.constData());
-    board->SetEditText(board->EditGY1, "30.00");
+    board->SetEditText(board->EditGY1, "31.00");
     board->SetEditText(board->EditGX1, "128.00");
     state.GridSize = 99;
-    state.IniFileName = WriteFile(
-        "bad.ini", "[Map]\r\nGY2=44.00\r\nGY1=" + c.value + "\r\nGX1=130.00\r\nGridSize=5\r\n");
+    state.IniFileName = WriteFile("bad.ini", "[Map]\r\nGY2=44.00\r\nGY1=" + c.value +
+                                                 "\r\nGX1=130.00\r\nGridSize=5\r\nMLW=2\r\n"
+                                                 "SubColor=255\r\n[Mark6]\r\nStyl=0\r\n");
     try {
       ReadIniFile(*board, state);
       ADD_FAILURE() << "no error";
     } catch (const ConvertError& e) {
       EXPECT_EQ(ErrorMessage(e), c.message);
     }
-    EXPECT_EQ(board->EditGY1->text(), Cp932Decode(c.value));  // set, then the ratio failed
-    EXPECT_EQ(board->EditGX1->text(), "128.00");              // after it: unread
-    EXPECT_EQ(state.GridSize, 99);
+    EXPECT_EQ(board->EditGY1->text(), "30.00");  // the reader's default
+    EXPECT_EQ(board->EditGY2->text(), "44.00");
+    EXPECT_EQ(board->EditI2K->text(), "1.2208");  // the ratio key, read after both
+    EXPECT_EQ(board->EditGX1->text(), "130.00");
+    EXPECT_EQ(state.GridSize, 5);
+    EXPECT_TRUE(board->GScale5->isChecked());
+    EXPECT_EQ(state.MapLineWidth, 2);
+    EXPECT_EQ(state.BoundaryColor, 255u);
+    EXPECT_EQ(board->SubColorBt->FontColor(), 255u);  // the board shows what the state holds
+    EXPECT_EQ(state.CategoryMarks[6].Style, 0);
   }
+  // Both latitudes unreadable: both reported, both at their defaults.
+  state.IniFileName = WriteFile("bad2.ini", "[Map]\r\nGY1=x\r\nGY2=y\r\nGX2=141.00\r\n");
+  try {
+    ReadIniFile(*board, state);
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(ErrorMessage(e), "'x' は整数ではありません\n'y' は整数ではありません");
+  }
+  EXPECT_EQ(board->EditGY1->text(), "30.00");
+  EXPECT_EQ(board->EditGY2->text(), "46.00");
+  EXPECT_EQ(board->EditGX2->text(), "141.00");
 }
 
 // Everything the file stores, set to values that differ from every default.
@@ -298,6 +321,23 @@ TEST_F(SettingsFileTest, UnwritableFileGivesTheMessageAndKeepsTheOldFile) {
   EXPECT_EQ(ReadAll(locked), old);
 }
 
+// Every key written, then the file's rename fails: reported with the file's name, the old
+// file whole.
+TEST_F(SettingsFileTest, FailedCommitIsReported) {
+  const QByteArray old = "[Map]\r\nGX1=135.00\r\n";
+  state.IniFileName = WriteFile("commit.ini", old);
+  AtomicFileWriter::InjectCommitFault([](const QString&) { return true; });
+  QString message;
+  try {
+    WriteIniFile(*board, state);
+  } catch (const std::runtime_error& e) {
+    message = QString::fromUtf8(e.what());
+  }
+  AtomicFileWriter::InjectCommitFault({});
+  EXPECT_EQ(message, state.IniFileName + " に書き込めません");
+  EXPECT_EQ(ReadAll(state.IniFileName), old);
+}
+
 TEST_F(SettingsFileTest, TextShiftJisCannotHoldIsRefusedBeforeWriting) {
   const QByteArray old = "[DataFile]\r\nTitle=old\r\n";
   state.IniFileName = WriteFile("t.ini", old);
@@ -309,6 +349,118 @@ TEST_F(SettingsFileTest, TextShiftJisCannotHoldIsRefusedBeforeWriting) {
     EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(state.IniFileName + " に書き込めません"));
   }
   EXPECT_EQ(ReadAll(state.IniFileName), old);
+}
+
+// ---- the file's encoding ----
+
+// A UTF-8 file, with or without its byte order mark, reads as UTF-8 and goes back as UTF-8,
+// the mark kept; what was not changed goes back byte for byte.
+TEST_F(SettingsFileTest, Utf8FilesAreReadAndWrittenAsUtf8) {
+  for (const QByteArray& bom : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+    SCOPED_TRACE(bom.isEmpty() ? "without mark" : "with mark");
+    const QByteArray text = bom + QStringLiteral(
+                                      "[DataFile]\r\nTitle=植物分布図テスト\r\n"
+                                      "[Map]\r\nGX1=131.00\r\n")
+                                      .toUtf8();
+    state.IniFileName = WriteFile("utf8.ini", text);
+    ReadIniFile(*board, state);
+    EXPECT_EQ(board->EditTitle->text(), QStringLiteral("植物分布図テスト"));
+    EXPECT_EQ(board->EditGX1->text(), "131.00");
+
+    WriteIniFile(*board, state);
+    QByteArray written = ReadAll(state.IniFileName);
+    EXPECT_TRUE(written.startsWith(text.first(text.indexOf("[Map]")))) << written.constData();
+    EXPECT_EQ(written.startsWith("\xEF\xBB\xBF"), !bom.isEmpty());
+    EXPECT_EQ(written.count("\xEF\xBB\xBF"), bom.isEmpty() ? 0 : 1);
+    EXPECT_TRUE(written.contains("GX1=131.00\r\n"));
+    EXPECT_TRUE(written.contains("MLW=1\r\n"));  // added keys end their lines as the file does
+
+    // Characters Shift-JIS has no room for are stored in a UTF-8 file.
+    const QString title = QString::fromUtf8("Viola ß \xF0\x9F\x8C\xB8 〜");
+    board->SetEditText(board->EditTitle, title);
+    WriteIniFile(*board, state);
+    written = ReadAll(state.IniFileName);
+    EXPECT_TRUE(written.contains("Title=" + title.toUtf8() + "\r\n"));
+    board->SetEditText(board->EditTitle, QString());
+    ReadIniFile(*board, state);
+    EXPECT_EQ(board->EditTitle->text(), title);
+  }
+}
+
+// A new file is Shift-JIS with CR LF; a UTF-16 file stays UTF-16.
+TEST_F(SettingsFileTest, NewFilesAreShiftJisAndUtf16StaysUtf16) {
+  state.IniFileName = dir.filePath("new.ini");
+  board->SetEditText(board->EditTitle, QStringLiteral("日本のスミレ"));
+  WriteIniFile(*board, state);
+  const QByteArray written = ReadAll(state.IniFileName);
+  EXPECT_TRUE(written.startsWith("[DataFile]\r\nTitle=" + Sjis("日本のスミレ") + "\r\n"));
+  EXPECT_EQ(written.count('\n'), written.count("\r\n"));
+
+  QByteArray utf16("\xFF\xFE");
+  const QString text = QStringLiteral("[DataFile]\r\nTitle=スミレ\r\n");
+  utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  state.IniFileName = WriteFile("utf16.ini", utf16);
+  ReadIniFile(*board, state);
+  EXPECT_EQ(board->EditTitle->text(), QStringLiteral("スミレ"));
+  WriteIniFile(*board, state);
+  const QByteArray back = ReadAll(state.IniFileName);
+  EXPECT_TRUE(back.startsWith(utf16)) << back.toHex().constData();
+}
+
+// A Shift-JIS text read and not changed goes back as its own bytes, even where the same
+// characters would be encoded otherwise (an NEC-selected IBM extension, here 0xED40, which
+// encodes back as 0xFA5C) or do not decode at all.
+TEST_F(SettingsFileTest, UnchangedTextsGoBackByteForByte) {
+  const QByteArray text =
+      "[DataFile]\r\nTitle=\xED\x40\x82\xA0\r\nMapFile=\r\n"
+      "[Map]\r\nGX1=  131.00 \r\nLabX=134.00\r\n";
+  state.IniFileName = WriteFile("sjis.ini", text);
+  ReadIniFile(*board, state);
+  ASSERT_EQ(board->EditTitle->text(), QStringLiteral("纊あ"));
+  ASSERT_NE(Sjis(QStringLiteral("纊あ")), QByteArray("\xED\x40\x82\xA0"));
+  WriteIniFile(*board, state);
+  const QByteArray written = ReadAll(state.IniFileName);
+  EXPECT_TRUE(written.startsWith("[DataFile]\r\nTitle=\xED\x40\x82\xA0\r\nMapFile=\r\n"))
+      << written.toHex().constData();
+  EXPECT_TRUE(written.contains("GX1=  131.00 \r\nLabX=134.00\r\n"));
+}
+
+// A text the file's encoding cannot hold is named by its field and its character, and
+// nothing is written.
+TEST_F(SettingsFileTest, UnstorableTextNamesItsFieldAndCharacter) {
+  struct Case {
+    QLineEdit* SettingBoard::*Edit;
+    QString Value;
+    QString Field;
+    QString Character;
+    QString Code;
+  };
+  const Case cases[] = {
+      {&SettingBoard::EditTitle, QStringLiteral("Straße"), "分布図標題", "ß", "U+00DF"},
+      {&SettingBoard::EditTitle, QString::fromUtf8("分布 \xF0\x9F\x8C\xB8"), "分布図標題",
+       QString::fromUtf8("\xF0\x9F\x8C\xB8"), "U+1F338"},
+      {&SettingBoard::EditLabelY, QStringLiteral("35.00€"), "凡例位置の緯度", "€", "U+20AC"},
+  };
+  const QByteArray old = "[DataFile]\r\nTitle=old\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Code.toStdString());
+    state.IniFileName = WriteFile("t.ini", old);
+    ReadIniFile(*board, state);
+    QLineEdit* edit = board->*c.Edit;
+    edit->setText(c.Value);
+    try {
+      WriteIniFile(*board, state);
+      ADD_FAILURE() << "no error";
+    } catch (const UnstorableSetting& e) {
+      EXPECT_EQ(e.Field, edit);
+      EXPECT_EQ(e.FieldName, c.Field);
+      EXPECT_EQ(e.Character, c.Character);
+      EXPECT_EQ(QString::fromUtf8(e.what()), state.IniFileName + " に書き込めません\n「" + c.Field +
+                                                 "」の文字「" + c.Character + "」(" + c.Code +
+                                                 ") は Shift-JIS で表せません");
+    }
+    EXPECT_EQ(ReadAll(state.IniFileName), old);
+  }
 }
 
 TEST_F(SettingsFileTest, DamagedFilesNeverCrash) {
@@ -323,8 +475,8 @@ TEST_F(SettingsFileTest, DamagedFilesNeverCrash) {
   const Case cases[] = {
       {"binary garbage", garbage},
       {"NUL bytes", QByteArray("[Map]\0GX1=1\r\nGX2=\0\0\r\n", 21)},
-      // Undecodable bytes are shown as U+FFFD, which writing refuses to turn into "?".
-      {"invalid Shift-JIS", "[DataFile]\r\nTitle=\x81\x20\xFF\xFE\x82\r\n", false},
+      // Undecodable bytes are shown as U+FFFD; the title unchanged goes back as its bytes.
+      {"invalid Shift-JIS", "[DataFile]\r\nTitle=\x81\x20\xFF\xFE\x82\r\n"},
       {"long value", longValue},
       {"duplicates", "[Map]\r\nGX1=131.00\r\nGX1=999\r\n[map]\r\nGX2=141.00\r\n[Map]\r\nGX2=1\r\n"},
       {"no final line break", "[Map]\r\nGX1=131.00"},
@@ -360,6 +512,11 @@ TEST_F(SettingsFileTest, DamagedFilesNeverCrash) {
   state.IniFileName = WriteFile("d.ini", cases[2].text);
   ReadIniFile(*board, state);
   EXPECT_TRUE(board->EditTitle->text().contains(QChar(0xFFFD)));
+  WriteIniFile(*board, state);
+  EXPECT_TRUE(ReadAll(state.IniFileName).startsWith(cases[2].text));
+  // Changed, the replacement character is a character Shift-JIS cannot hold.
+  board->SetEditText(board->EditTitle, board->EditTitle->text() + u'x');
+  EXPECT_THROW(WriteIniFile(*board, state), UnstorableSetting);
 
   // A folder named as the settings file reads as all defaults.
   ASSERT_TRUE(QDir().mkpath(dir.filePath("dir.ini")));

@@ -6,8 +6,13 @@
 #include <stdexcept>
 #include <string>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include "chart/series.h"
 #include "platform/convert.h"
+#include "platform/text_encoding.h"
 #include "views/base_map.h"
 #include "views_fixture.h"
 
@@ -205,6 +210,45 @@ TEST_F(BaseMapTest, FileThatCannotBeOpened) {
   EXPECT_EQ(h0.Count(), 0u);  // emptied first
   EXPECT_THROW(DrawMapLines(dir.path(), true, true, true, state, h0, w0, s0), std::runtime_error);
 }
+
+// The same base map as UTF-8 (with a byte order mark), UTF-16 or with CR-only line ends.
+TEST_F(BaseMapTest, EncodingsAndLineEnds) {
+  const QString text = QStringLiteral(
+      "; 海岸線\r\n*H-MAP\r\n135,35\r\n136,36\r\n*WE-PROF\r\n135,100\r\n"
+      "136,300\r\n*END\r\n");
+  QString crOnly = text;
+  crOnly.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+  const QByteArray files[] = {
+      EncodeText(crOnly, {TextEncoding::Cp932, false}),
+      EncodeText(text, {TextEncoding::Utf8, true}),
+      EncodeText(text, {TextEncoding::Utf16Le, true}),
+      EncodeText(crOnly, {TextEncoding::Utf16Be, true}),
+  };
+  for (const QByteArray& bytes : files) {
+    SCOPED_TRACE(bytes.left(8).toHex().toStdString());
+    Draw(bytes.toStdString());
+    EXPECT_EQ(Dump(h0), "(135,35) (136,36)");
+    EXPECT_EQ(Dump(w0), "(135,100) (136,100) (136,300)");
+  }
+}
+
+#ifdef Q_OS_UNIX
+TEST_F(BaseMapTest, NonRegularFilesAreRefused) {
+  const QString fifo = dir.filePath(QStringLiteral("fifo.mdt"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& name : {fifo, QStringLiteral("/dev/zero")}) {
+    h0.AddXY(1, 2, 0);
+    try {
+      DrawMapLines(name, true, true, true, state, h0, w0, s0);
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()),
+                name + QStringLiteral(" は通常のファイルではありません"));
+    }
+    EXPECT_EQ(h0.Count(), 0u);
+  }
+}
+#endif
 
 TEST(MapViewsDrawMapLines, FillsTheViewsSeries) {
   QTemporaryDir dir;
