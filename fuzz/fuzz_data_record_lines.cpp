@@ -1,7 +1,7 @@
 // The data editor's line model against a plain list of lines: replacements anywhere (line
-// breaks, CR, Japanese characters whose trail byte reads as ASCII), undo and redo, searches,
-// and the lines given back to the store (the history kept across). After every step the
-// model shows the reference's lines; what it gives back is their CP932 text; undo and redo
+// breaks, CR, Japanese characters whose trail byte reads as ASCII, a byte that is no CP932), undo
+// and redo, searches, and the lines given back to the store (the history kept across). After every
+// step the model shows the reference's lines; what it gives back is their CP932 text; undo and redo
 // land on the states the reference kept, also past a giving back; a search finds what a
 // plain search of the reference finds.
 #include <QByteArray>
@@ -15,15 +15,16 @@
 
 #include "data/record_lines.h"
 #include "data/record_store.h"
-#include "platform/cp932.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
 using Lines = std::vector<QString>;
 
-// ア is 0x83 0x41: its trail byte is "A". ァ is 0x83 0x40: its trail byte is "@".
-const char16_t* const kPieces[] = {u"a",  u"A",  u"@",  u"5",      u",", u"\n", u"\r\n", u"\r",
-                                   u"ア", u"ァ", u"漢", u"\u240D", u" ", u"53", u"Aa",   u"\n\n"};
+// ア is 0x83 0x41: its trail byte is "A". ァ is 0x83 0x40: its trail byte is "@". U+F7FF is the
+// byte 0xFF, which is no CP932, kept as a character of its own.
+const char16_t* const kPieces[] = {u"a",  u"A",  u"@",  u"5",      u",", u"\n", u"\r\n",   u"\r",
+                                   u"ア", u"ァ", u"漢", u"\u240D", u" ", u"53", u"\uF7FF", u"\n\n"};
 
 struct Input {
   const std::uint8_t* data;
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QString text = Text(in, 4);
     text.remove(QLatin1Char('\n'));
     text.remove(QChar(kShownCarriageReturn));
-    store.Append(Cp932Encode(text));
+    store.Append(Cp932EncodeKeepingBytes(text));
     text.replace(QLatin1Char('\r'), QChar(kShownCarriageReturn));
     lines.push_back(text);
   }
@@ -167,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         Check(model.PlainText() == joined);
         joined.replace(QChar(kShownCarriageReturn), QLatin1Char('\r'));
-        QByteArray expected = Cp932Encode(joined);
+        QByteArray expected = Cp932EncodeKeepingBytes(joined);
         if (!expected.isEmpty() && !expected.endsWith('\n')) expected += '\n';
         Check(*bytes == expected);
         if (in.Next() % 4 == 0) {  // given back: the store holds the lines, the history stays
