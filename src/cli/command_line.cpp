@@ -17,11 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "data/data_commands.h"
 #include "data/data_file.h"
 #include "data/plotting.h"
 #include "data/record_report.h"
 #include "data/record_store.h"
 #include "export/figure_export.h"
+#include "importers/occurrence_table.h"
 #include "platform/atomic_file.h"
 #include "platform/dialog_host.h"
 #include "platform/guard.h"
@@ -136,6 +138,7 @@ struct FileReport {
   qsizetype First = 0;
   qsizetype End = 0;
   RecordReport Pass;
+  std::vector<QString> TableRows;  // an occurrence table's rows that gave no record
 };
 
 // Per file: "name: N 件を描画, M 件は描画されません", then each line not plotted, numbered
@@ -153,9 +156,13 @@ QString ReportText(const std::vector<FileReport>& files, const RecordStore& stor
     for (const SkippedLine& s : file.Pass.Skipped) {
       if (s.Line >= file.First && s.Line < file.End) own.push_back(s);
     }
+    const qsizetype missing = qsizetype(own.size() + file.TableRows.size());
     text += QStringLiteral("%1: %2 件を描画").arg(file.Name).arg(plotted);
-    if (!own.empty()) text += QStringLiteral(", %1 件は描画されません").arg(qsizetype(own.size()));
+    if (missing > 0) text += QStringLiteral(", %1 件は描画されません").arg(missing);
     text += u'\n';
+    // A table's rows by their row in the file; then the lines made of it, as numbered in
+    // the data editor.
+    for (const QString& row : file.TableRows) text += QStringLiteral("  ") + row + u'\n';
     for (const SkippedLine& s : own)
       text += QStringLiteral("  ") + SkippedLineText(store, s, file.First) + u'\n';
   }
@@ -187,9 +194,10 @@ int Run(const CommandLine& line, ConsoleDialogHost& host) {
     throw std::runtime_error(
         QStringLiteral("設定ファイル %1 が見つかりません").arg(line.Settings).toStdString());
   }
-  for (const QString& data : line.DataFiles) {
-    if (!QFileInfo(data).isFile()) {
-      throw std::runtime_error(QStringLiteral("%1 を読み込めません").arg(data).toStdString());
+  for (const CommandLine::Source& source : line.Sources) {
+    if (!QFileInfo(source.Path).isFile()) {
+      throw std::runtime_error(
+          QStringLiteral("%1 を読み込めません").arg(source.Path).toStdString());
     }
   }
   // A figure that could not be written is known before the build.
@@ -229,7 +237,7 @@ int Run(const CommandLine& line, ConsoleDialogHost& host) {
     board->HorizonMap->setChecked(line.Views != 2);
     board->ProfileMap->setChecked(line.Views != 1);
   }
-  if (!line.DataFiles.isEmpty()) board->SetEditText(board->EditGrdFile, QString());
+  if (!line.Sources.empty()) board->SetEditText(board->EditGrdFile, QString());
 
   RecordStore store;
   // The report of each data file: its lines in the store and the pass that read it last.
@@ -240,25 +248,41 @@ int Run(const CommandLine& line, ConsoleDialogHost& host) {
   // The size of the main window's client area at start-up: the views are laid out as the
   // window would lay them out, the figure then draws them at its own scale.
   BuildMap(MapBuildParts{*board, views, store, categories, QSize(800, 649), {}, {}, reported});
-  if (line.DataFiles.isEmpty() && store.Count() > 0) {
-    reports.push_back({state.DataFileName, 0, store.Count(), lastPass});
+  if (line.Sources.empty() && store.Count() > 0) {
+    reports.push_back({state.DataFileName, 0, store.Count(), lastPass, {}});
   }
   PlotViews plotViews;
   plotViews.HorizonMap = board->HorizonMap->isChecked();
   plotViews.ProfileMap = board->ProfileMap->isChecked();
   plotViews.Reported = reported;
-  for (qsizetype i = 0; i < line.DataFiles.size(); ++i) {
-    progress.Step(QStringLiteral("%1 を読み込んでいます").arg(line.DataFiles[i]));
+  const OccurrenceChoices choices{line.Latitude,  line.Longitude, line.GridCode,
+                                  line.Elevation, line.Category,  {}};
+  for (std::size_t i = 0; i < line.Sources.size(); ++i) {
+    const CommandLine::Source& source = line.Sources[i];
+    progress.Step(QStringLiteral("%1 を読み込んでいます").arg(source.Path));
     const qsizetype first = i == 0 ? 0 : store.Count();
-    LoadDataFile(store, line.DataFiles[i], i == 0,
-                 [&](const QString& name) { state.DataFileName = name; });
+    std::vector<QString> tableRows;
+    if (source.Table) {
+      // The columns guessed or named, the six most frequent categories: what the window's
+      // dialog proposes, without the dialog.
+      const OccurrenceData data = ImportOccurrences(source.Path, choices);
+      StoreOccurrenceData(store, data, i == 0);
+      for (const RowProblem& problem : data.Skipped) {
+        tableRows.push_back(QStringLiteral("%1 行: %2")
+                                .arg(problem.Row)
+                                .arg(RowProblemReason(problem, data.Categories)));
+      }
+    } else {
+      LoadDataFile(store, source.Path, i == 0,
+                   [&](const QString& name) { state.DataFileName = name; });
+    }
     // As the append command does, the whole store is plotted after each file when the
     // report asks what each file added; otherwise once after the last.
-    if (line.Report || i + 1 == line.DataFiles.size()) {
+    if (line.Report || i + 1 == line.Sources.size()) {
       progress.Step(QStringLiteral("分布データを描画しています"));
       PlotOnMap(store, state, categories, plotViews);
     }
-    reports.push_back({line.DataFiles[i], first, store.Count(), lastPass});
+    reports.push_back({source.Path, first, store.Count(), lastPass, std::move(tableRows)});
   }
   if (line.Report) PrintTo(stdout, ReportText(reports, store));
   if (host.Errors > 0) return ExitFailure;
@@ -330,13 +354,27 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
       }
       line.Dpi = *n;
       dpiGiven = true;
-    } else if (option == QLatin1String("--data")) {
-      const std::optional<QString> data = value();
-      if (!data || data->isEmpty()) {
-        error = QStringLiteral("--data には分布データのファイル名が要ります");
+    } else if (option == QLatin1String("--data") || option == QLatin1String("--occurrences")) {
+      const bool table = option == QLatin1String("--occurrences");
+      const std::optional<QString> path = value();
+      if (!path || path->isEmpty()) {
+        error = table ? QStringLiteral("--occurrences には出現記録の表のファイル名が要ります")
+                      : QStringLiteral("--data には分布データのファイル名が要ります");
         return std::nullopt;
       }
-      line.DataFiles.append(*data);
+      line.Sources.push_back({*path, table});
+    } else if (QString* column = option == QLatin1String("--lat")         ? &line.Latitude
+                                 : option == QLatin1String("--lon")       ? &line.Longitude
+                                 : option == QLatin1String("--code")      ? &line.GridCode
+                                 : option == QLatin1String("--elevation") ? &line.Elevation
+                                 : option == QLatin1String("--category")  ? &line.Category
+                                                                          : nullptr) {
+      const std::optional<QString> name = value();
+      if (!name || name->isEmpty()) {
+        error = QStringLiteral("%1 には列の名前か番号が要ります").arg(option);
+        return std::nullopt;
+      }
+      *column = *name;
     } else if (option == QLatin1String("--report")) {
       line.Report = true;
     } else if (IsOption(option)) {
@@ -374,7 +412,8 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
 QString CommandLineHelp() {
   return QStringLiteral(
       "使い方: velna [SETTINGS.ini]\n"
-      "        velna --export FIGURE [--views 1|2|3] [--dpi N] [--data FILE]... [--report] "
+      "        velna --export FIGURE [--views 1|2|3] [--dpi N] [--data FILE]...\n"
+      "              [--occurrences FILE [--category COLUMN] ...]... [--report] "
       "SETTINGS.ini\n"
       "\n"
       "引数が設定ファイルだけのときは、その設定でウィンドウを開きます。\n"
@@ -388,6 +427,12 @@ QString CommandLineHelp() {
       "  --dpi N          PNG の解像度 (図の大きさは変わりません; 省略時 96)\n"
       "  --data FILE      分布データ。設定ファイルのデータの代わりに読み込み、二つ目からは\n"
       "                   追加読込と同じく後ろに加えます\n"
+      "  --occurrences FILE  出現記録の表 (GBIF の occurrence.txt, CSV, TSV)。列は名前から\n"
+      "                   推し量り、件数の多い 6 つの値を区分にします。--data と同じく\n"
+      "                   一つ目は置き換え、二つ目からは加えます\n"
+      "  --lat, --lon, --code, --elevation, --category 列\n"
+      "                   表の緯度, 経度, メッシュコード, 標高, 区分の列 (見出しの名前か\n"
+      "                   1 から数えた番号)\n"
       "  --report         データファイルごとに、描画した記録の数と描画されなかった行を示します\n"
       "  --help, -h       この説明\n"
       "\n"
@@ -395,7 +440,8 @@ QString CommandLineHelp() {
       "メッセージはウィンドウと同じ言葉で標準エラー出力に出ます。\n"
       "\n"
       "Usage: velna [SETTINGS.ini]\n"
-      "       velna --export FIGURE [--views 1|2|3] [--dpi N] [--data FILE]... [--report] "
+      "       velna --export FIGURE [--views 1|2|3] [--dpi N] [--data FILE]...\n"
+      "             [--occurrences FILE [--category COLUMN] ...]... [--report] "
       "SETTINGS.ini\n"
       "\n"
       "With a settings file alone the window opens on it. With --export no window is opened:\n"
@@ -408,6 +454,12 @@ QString CommandLineHelp() {
       "  --dpi N          resolution of a PNG figure (its physical size is kept; default 96)\n"
       "  --data FILE      a data file read instead of the settings file's; further ones are\n"
       "                   appended as the append command does\n"
+      "  --occurrences FILE  an occurrence table (a GBIF occurrence.txt, CSV, TSV); columns\n"
+      "                   are guessed from their names, the six most frequent values become\n"
+      "                   the categories; read in turn with --data (first replaces)\n"
+      "  --lat, --lon, --code, --elevation, --category COLUMN\n"
+      "                   the table's latitude, longitude, grid-square code, elevation and\n"
+      "                   category column (a header name or a number from 1)\n"
       "  --report         per data file, the records plotted and the lines not plotted\n"
       "  --help, -h       this text\n"
       "\n"

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace velna {
 
@@ -22,11 +23,21 @@ struct CommandLine {
   bool Help = false;
   QString Figure;  // --export
   FigureFormat Format = FigureFormat::Emf;
-  int Views = 0;          // --views 1|2|3; 0: the settings file's views
-  int Dpi = 0;            // --dpi, PNG only; 0: the figure's own 96 dpi
-  QStringList DataFiles;  // --data, in order: the first replaces, the others append
-  bool Report = false;    // --report
-  QString Settings;       // the settings file
+  int Views = 0;  // --views 1|2|3; 0: the settings file's views
+  int Dpi = 0;    // --dpi, PNG only; 0: the figure's own 96 dpi
+  // --data and --occurrences, in the order given: the first replaces the store's lines, the
+  // others append, as the append command does.
+  struct Source {
+    QString Path;
+    bool Table = false;  // an occurrence table (--occurrences), not a data file
+    bool operator==(const Source&) const = default;
+  };
+  std::vector<Source> Sources;
+  // The occurrence tables' columns (--lat, --lon, --code, --elevation, --category): a header
+  // name or a column number; empty: the column guessed from the names.
+  QString Latitude, Longitude, GridCode, Elevation, Category;
+  bool Report = false;  // --report
+  QString Settings;     // the settings file
 };
 
 // True when the arguments (without the program name) ask for the command line rather than

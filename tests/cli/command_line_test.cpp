@@ -58,7 +58,7 @@ TEST(ParseCommandLineTest, TakesOrRefusesTheArguments) {
   EXPECT_EQ(all->Format, FigureFormat::Png);
   EXPECT_EQ(all->Views, 2);
   EXPECT_EQ(all->Dpi, 300);
-  EXPECT_EQ(all->DataFiles, QStringList({"a.grd", "b.grd"}));
+  EXPECT_EQ(all->Sources, (std::vector<CommandLine::Source>{{"a.grd", false}, {"b.grd", false}}));
   EXPECT_TRUE(all->Report);
   EXPECT_EQ(all->Settings, QStringLiteral("a.ini"));
 }
@@ -249,6 +249,32 @@ TEST_F(CommandLineRunTest, ReportListsWhatEachDataFileDidNotPlot) {
       QStringLiteral("  2 行目:  44.x,145: 緯度が数値ではありません"),
   };
   EXPECT_EQ(lines, expected) << run.Stdout.toStdString();
+}
+
+// A GBIF-style download (tab-separated UTF-8, Darwin Core names): the columns are guessed,
+// the species become the categories, and the report names the rows that gave no record.
+TEST_F(CommandLineRunTest, OccurrenceTablesBecomeCategories) {
+  Write("occurrence.txt",
+        "gbifID\tscientificName\tdecimalLatitude\tdecimalLongitude\televation\n"
+        "1\tFagus crenata\t35.36\t138.73\t1200\n"
+        "2\tFagus crenata\t36.10\t139.20\t\n"
+        "3\tPinus pumila\t\t\t2500\n"
+        "4\tPinus pumila\t35.80\t137.60\t2700\n");
+  const ProgramRun run = Velna({"--export", Path("fig.png"), "--report", "--occurrences",
+                                Path("occurrence.txt"), Path("Velna.ini")});
+  ASSERT_EQ(run.Status, 0) << run.Stderr.toStdString();
+  const QStringList lines = QString::fromLocal8Bit(run.Stdout).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 2) << run.Stdout.toStdString();
+  EXPECT_EQ(lines[0],
+            Path("occurrence.txt") + QStringLiteral(": 3 件を描画, 1 件は描画されません"));
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("  4 行: "))) << lines[1].toStdString();
+
+  // A column named that the table does not have is a failure naming it.
+  const ProgramRun wrong = Velna({"--export", Path("fig2.png"), "--occurrences",
+                                  Path("occurrence.txt"), "--lat", "Breite", Path("Velna.ini")});
+  EXPECT_EQ(wrong.Status, 1);
+  EXPECT_TRUE(wrong.Stderr.contains(QStringLiteral("Breite"))) << wrong.Stderr.toStdString();
+  EXPECT_FALSE(QFile::exists(Path("fig2.png")));
 }
 
 TEST(CommandLineHelpTest, HelpIsPrintedInBothLanguages) {
