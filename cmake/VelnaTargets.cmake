@@ -44,6 +44,24 @@ function(velna_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   velna_target(${name})
+  if(VELNA_WINE_TESTS)
+    # Cross-built for Windows: each program runs whole under the emulator (Wine), one CTest
+    # test per program; Wine finds the Qt and mingw DLLs through WINEPATH. Wine's user
+    # folders stand in for HOME and XDG_CONFIG_HOME. Wine hands Unix variables QT_* to the
+    # program only as WINEQT_*. Qt's offscreen platform on Windows knows only the fonts of
+    # one folder: the IPA fonts, the metric twins of the faces the views name.
+    # LC_ALL makes Wine a Japanese Windows (code page 932), as the program's users have it.
+    set(env "WINEPATH=${VELNA_WINEPATH};WINEDEBUG=-all;LOCPATH=${VELNA_WINE_LOCALE};LC_ALL=ja_JP.UTF-8")
+    if(ARG_GUI)
+      list(APPEND env "WINEQT_QPA_PLATFORM=offscreen" "WINEQT_QPA_FONTDIR=${VELNA_WINE_FONTDIR}")
+    endif()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+    if(ARG_SERIAL)
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${name})
+    endif()
+    return()
+  endif()
   set(env "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;HOME=${CMAKE_BINARY_DIR}/test-home")
   set(props ENVIRONMENT "${env}")
   if(ARG_SERIAL)

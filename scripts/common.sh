@@ -43,3 +43,7 @@ velna_build() {
   cmake -S "$velna_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${VELNA_BUILD_TYPE:-RelWithDebInfo}" "$@" || return 1
   cmake --build "$dir" -j "$(nproc)" || return 1
 }
+# Packages scripts/windows-build.sh needs to cross-build for Windows and test under Wine.
+VELNA_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
+  wine64 dpkg-dev cmake ninja-build qt6-base-dev qt6-base-dev-tools libgtest-dev xvfb xauth zip
+  fonts-ipafont-gothic fonts-ipafont-mincho locales)

@@ -1,19 +1,23 @@
 // Velna: three-view distribution maps of plant records in Japan.
 #include <QApplication>
 
-#include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/version.h"
 #include "cli/command_line.h"
+#include "platform/arguments.h"
+#include "platform/clipboard_formats.h"
+#include "platform/fonts.h"
 
 int main(int argc, char** argv) {
   velna::Version = velna::ReadVersion();
-  QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  QStringList arguments = velna::ProgramArguments(argc, argv);
   // A figure made from a script needs no display: the offscreen platform is chosen before
   // the application object exists.
   const bool commandLine = velna::WantsCommandLine(arguments);
-  if (commandLine) velna::OffscreenForCommandLine();
+  if (commandLine) {
+    velna::OffscreenForCommandLine();
+    velna::AttachToConsole();
+  }
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velna"));
@@ -21,6 +25,7 @@ int main(int argc, char** argv) {
   // system would add it to every window's title (" バージョン情報 — Velna for Windows"). The
   // message boxes carry it as their title instead.
   velna::InstallFontSubstitutions();
+  velna::InstallClipboardFormats();
   if (commandLine) return velna::RunCommandLine(arguments);
 
   // The window takes the arguments Qt leaves (its own, such as -platform, removed).

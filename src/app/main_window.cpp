@@ -378,7 +378,7 @@ void TForm1::FormCreate() {
   if (!arguments_.isEmpty() &&
       ExtractFileExt(arguments_.first()).toUpper() == QStringLiteral(".INI")) {
     // A name given on the command line is taken from the folder the program was started in.
-    State.IniFileName = QFileInfo(arguments_.first()).absoluteFilePath();
+    State.IniFileName = NativePath(QFileInfo(arguments_.first()).absoluteFilePath());
   }
   InitializeVariables();
   ReadIniFile(*Board, State);
@@ -774,7 +774,7 @@ void TForm1::dropEvent(QDropEvent* event) {
 void TForm1::DropFiles(const QMimeData& data) {
   const QList<QUrl> urls = data.urls();
   if (!OnFileDropped || urls.isEmpty() || !urls.first().isLocalFile()) return;
-  const QString path = urls.first().toLocalFile();
+  const QString path = LocalFilePath(urls.first());  // the system's own form of the name
   RunGuarded(Dialogs.Host, [this, &path] { OnFileDropped(path); });
 }
 

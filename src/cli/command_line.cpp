@@ -24,6 +24,7 @@
 #include "data/record_store.h"
 #include "export/figure_export.h"
 #include "importers/occurrence_table.h"
+#include "platform/arguments.h"
 #include "platform/atomic_file.h"
 #include "platform/dialog_host.h"
 #include "platform/guard.h"
@@ -468,7 +469,7 @@ QString CommandLineHelp() {
 }
 
 void OffscreenForCommandLine() {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  UseHeadlessPlatform();
   qInstallMessageHandler(QuietQtMessages);
 }
 

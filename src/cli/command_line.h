@@ -56,8 +56,8 @@ QString CommandLineHelp();
 // display is needed. Returns the exit status.
 int RunCommandLine(const QStringList& arguments);
 
-// Chooses Qt's offscreen platform for this process and keeps Qt's own notes off stderr;
-// call before the application object.
+// Chooses Qt's platform without a window for this process (UseHeadlessPlatform) and keeps Qt's own
+// notes off stderr; call before the application object.
 void OffscreenForCommandLine();
 
 }  // namespace velna

@@ -1,8 +1,14 @@
 #include "platform/cp932.h"
 
+#include <QtDebug>
+#include <QtGlobal>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QtDebug>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -10,11 +16,15 @@
 
 namespace velna {
 
-// ICU's "windows-31j" holds Microsoft's double-byte mapping, but as a converter it has habits
-// we must not pass on: it swaps the control bytes 0x1A, 0x1C and 0x7F (an IBM convention),
-// marks errors with U+001A or 0xFCFC, holds a lone lead byte at the end back without a word,
-// and drops a lone high surrogate at the end. So we ask ICU once for the mapping of every
-// double-byte code (and of every character back), keep the answers in two tables, and do the
+// The mapping of every double-byte code comes from the system once, the conversion itself is
+// ours. On Windows the system is code page 932 itself (MultiByteToWideChar and
+// WideCharToMultiByte), asked one pair and one character at a time.
+//
+// Elsewhere it is ICU's "windows-31j" through Qt. It holds Microsoft's double-byte mapping, but as
+// a converter it has habits we must not pass on: it swaps the control bytes 0x1A, 0x1C and 0x7F (an
+// IBM convention), marks errors with U+001A or 0xFCFC, holds a lone lead byte at the end back
+// without a word, and drops a lone high surrogate at the end. So we ask ICU once for the mapping of
+// every double-byte code (and of every character back), keep the answers in two tables, and do the
 // conversion ourselves: single bytes are ASCII and the half-width katakana, as in CP932.
 
 namespace {
@@ -38,6 +48,49 @@ struct Tables {
   std::array<char16_t, 128 * 256> decode{};   // PairIndex -> UTF-16, 0 where unmapped
   std::array<std::uint16_t, 65536> encode{};  // UTF-16 -> lead * 256 + trail, 0 where none
 };
+
+#ifdef Q_OS_WIN
+
+void FillDecodeTable(Tables& t) {
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (!IsTrailByte(static_cast<unsigned char>(trail))) continue;
+      const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      wchar_t out[2] = {};
+      // Without MB_ERR_INVALID_CHARS an unassigned pair would come back as the katakana
+      // middle dot, the code page's default character.
+      const int n = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, pair, 2, out, 2);
+      if (n != 1) continue;
+      const auto c = static_cast<char16_t>(out[0]);
+      if (c < 0x80 || c == kReplacement || QChar::isSurrogate(c)) continue;
+      t.decode[static_cast<std::size_t>(
+          PairIndex(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)))] = c;
+    }
+  }
+}
+
+void FillEncodeTable(Tables& t) {
+  for (int b = 0xA1; b <= 0xDF; ++b) t.encode[static_cast<std::size_t>(0xFF61 + b - 0xA1)] = b;
+  for (int c = 0x80; c <= 0xFFFF; ++c) {
+    if (QChar::isSurrogate(static_cast<char32_t>(c))) continue;
+    const wchar_t in = static_cast<wchar_t>(c);
+    char out[4] = {};
+    BOOL usedDefault = FALSE;
+    // No best fit: the yen sign must not become the backslash.
+    const int n =
+        WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, &in, 1, out, 4, nullptr, &usedDefault);
+    if (n != 2 || usedDefault) continue;
+    const auto lead = static_cast<unsigned char>(out[0]);
+    const auto trail = static_cast<unsigned char>(out[1]);
+    // As below: only a pair that decodes back to the character.
+    if (IsLeadByte(lead) && IsTrailByte(trail) &&
+        t.decode[static_cast<std::size_t>(PairIndex(lead, trail))] == c)
+      t.encode[static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(lead * 256 + trail);
+  }
+}
+
+#else
 
 void FillDecodeTable(Tables& t) {
   // Every lead/trail pair, each followed by a line feed: the line feeds let the output be
@@ -101,6 +154,8 @@ void FillEncodeTable(Tables& t) {
     pos = end + 1;
   }
 }
+
+#endif
 
 const Tables& GetTables() {
   static const std::unique_ptr<Tables> tables = [] {

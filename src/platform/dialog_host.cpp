@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/paths.h"
+
 namespace velna {
 
 std::vector<FileFilter> OpenDialogFilters() {
@@ -77,7 +79,7 @@ bool QtDialogHost::ExecuteFile(FileDialogState& state, bool save) {
   if (dialog->exec() != QDialog::Accepted) return false;
   const QStringList files = dialog->selectedFiles();
   if (files.isEmpty()) return false;
-  state.FileName = files.first();
+  state.FileName = NativePath(files.first());  // "C:\\data\\x.grd" on Windows, as users write it
   const qsizetype index = filters.indexOf(dialog->selectedNameFilter());
   if (index >= 0) state.FilterIndex = int(index) + 1;
   return true;

@@ -3,9 +3,16 @@
 
 #include <QString>
 
+class QUrl;
+
 namespace velna {
 
-QString ExecutablePath();                                        // full path of the running program
+// Names follow the system: on Windows "\\" and "/" both separate folders and a drive letter
+// ("C:") starts a path; on Linux only "/" does. Paths the program makes or shows are in the
+// system's own form (backslashes on Windows).
+QString ExecutablePath();                 // full path of the running program
+QString NativePath(const QString& path);  // Qt's "/" form to the system's
+QString LocalFilePath(const QUrl& url);   // a dropped file's path (system form), or empty
 QString ChangeFileExt(const QString& path, const QString& ext);  // ext with its ".", or empty
 QString ExtractFileName(const QString& path);                    // name without folder
 QString ExtractFileDir(const QString& path);                     // folder without the trailing "/"

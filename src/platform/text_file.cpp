@@ -6,6 +6,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#endif
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -109,6 +113,15 @@ void OpenRegularFile(QFile& file, const QString& path, const QString& cannotOpen
 #else
   file.setFileName(path);
   if (!file.open(QIODevice::ReadOnly)) Throw(cannotOpen);
+#ifdef Q_OS_WIN
+  // Device names ("CON", "NUL", "COM1", also with an extension) and pipes open like files
+  // on Windows; only a file on a disk is read.
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
+    file.close();
+    Throw(NotRegularFileMessage(path));
+  }
+#endif
 #endif
 }
 

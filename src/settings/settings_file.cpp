@@ -53,7 +53,7 @@ QString EncodingName(TextEncoding encoding) {
 QString FindBesideSettings(const ProfileFile& ini, const QString& name) {
   if (name.isEmpty() || !QFileInfo(name).isRelative() || QFileInfo::exists(name)) return name;
   const QFileInfo beside(QFileInfo(ini.Path()).absoluteDir(), name);
-  return beside.isFile() ? beside.absoluteFilePath() : name;
+  return beside.isFile() ? NativePath(beside.absoluteFilePath()) : name;
 }
 
 }  // namespace

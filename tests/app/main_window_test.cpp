@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,12 +29,12 @@
 #include <cstdlib>
 
 #include "app/about_box.h"
-#include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/version.h"
 #include "chart/series.h"
 #include "data/data_commands.h"
 #include "data/record_store.h"
+#include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
 #include "platform/profile_file.h"
@@ -99,7 +100,7 @@ TEST_F(MainWindowTest, SettingsFileNamedOnTheCommandLineIsReadButQuittingWritesB
   const QString named = WriteFile(dir.filePath("x.Ini"), text);
   TForm1 form({named}, &host);
   form.show();
-  EXPECT_EQ(form.State.IniFileName, named);
+  EXPECT_EQ(form.State.IniFileName, NativePath(named));
   EXPECT_EQ(form.Board->EditGX1->text(), "131.00");
   form.MenuQuit->trigger();
   EXPECT_TRUE(host.Errors.isEmpty()) << host.Errors.join("\n").toStdString();
@@ -115,7 +116,8 @@ TEST_F(MainWindowTest, RelativeSettingsNameIsTakenFromTheStartingFolder) {
   QDir::setCurrent(dir.path());
   TForm1 form({"rel.INI"}, &host);
   QDir::setCurrent(old);
-  EXPECT_EQ(form.State.IniFileName, QFileInfo(dir.filePath("rel.INI")).absoluteFilePath());
+  EXPECT_EQ(form.State.IniFileName,
+            NativePath(QFileInfo(dir.filePath("rel.INI")).absoluteFilePath()));
   EXPECT_EQ(form.Board->EditGX2->text(), "140.00");
 }
 
@@ -256,13 +258,20 @@ TEST_F(MainWindowTest, QuitWithAnUnwritableSettingsFileKeepsTheWindowOpen) {
   // A file that cannot be replaced stays whole.
   const QByteArray old = "[Map]\r\nGX1=135.00\r\n";
   WriteFile(home, old);
+#ifdef Q_OS_WIN
+  // Windows does not replace a file that carries the read-only attribute.
+  const QString lock = "attrib +r \"" + QDir::toNativeSeparators(home) + "\"";
+  const QString unlock = "attrib -r \"" + QDir::toNativeSeparators(home) + "\"";
+  if (std::system(lock.toLocal8Bit().constData()) != 0) GTEST_SKIP() << "attrib not available";
+#else
   const bool root = ::geteuid() == 0;
   if (!root) GTEST_SKIP() << "locking a single file needs chattr";
   const QString lock = "chattr +i '" + home + "'";
+  const QString unlock = "chattr -i '" + home + "'";
   if (std::system(lock.toLocal8Bit().constData()) != 0) GTEST_SKIP() << "chattr not available";
+#endif
   {
     // Unlocked however the scope is left, so a failed assertion never leaves a locked file.
-    const QString unlock = "chattr -i '" + home + "'";
     ScopeExit unlockAtEnd(
         [&unlock] { EXPECT_EQ(std::system(unlock.toLocal8Bit().constData()), 0); });
     TForm1 form({}, &host);
@@ -482,7 +491,7 @@ TEST_F(MainWindowTest, DroppedFileReachesTheHandlerWhole) {
   const QString first = dir.filePath("my data.grd");
   mime.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(dir.filePath("second.grd"))});
   form.DropFiles(mime);
-  EXPECT_EQ(got, QStringList({first}));
+  EXPECT_EQ(got, QStringList({NativePath(first)}));
   EXPECT_TRUE(form.acceptDrops());
 }
 
@@ -518,6 +527,23 @@ TEST_F(MainWindowTest, OccurrenceTableFromTheFileMenu) {
   EXPECT_EQ(form.Store->Count(), 2);
 }
 
+#ifdef Q_OS_WIN
+TEST(FontsTest, WindowsFacesAreTheSystemsOwn) {
+  InstallFontSubstitutions();
+  const char* const faces[] = {"ＭＳ ゴシック", "ＭＳ 明朝", "ＭＳ Ｐゴシック", "ＭＳ Ｐ明朝"};
+  for (const char* face : faces) {
+    SCOPED_TRACE(face);
+    EXPECT_TRUE(QFont::substitutes(QString::fromUtf8(face)).isEmpty());
+  }
+  const QString gothic = QString::fromUtf8(faces[0]);
+  if (!QFontDatabase::families().contains(gothic) &&
+      !QFontDatabase::families().contains(QStringLiteral("MS Gothic")))
+    GTEST_SKIP() << "the MS faces are not installed here (Wine has none); the check that "
+                    "the named face is drawn needs a Windows with its Japanese fonts";
+  EXPECT_TRUE(QFontInfo(QFont(gothic)).family().contains(QStringLiteral("Gothic")) ||
+              QFontInfo(QFont(gothic)).family() == gothic);
+}
+#else
 TEST(FontsTest, WindowsFacesMapToTheInstalledJapaneseFonts) {
   InstallFontSubstitutions();
   const std::pair<const char*, const char*> faces[] = {{"ＭＳ ゴシック", "IPAGothic"},
@@ -532,6 +558,7 @@ TEST(FontsTest, WindowsFacesMapToTheInstalledJapaneseFonts) {
     EXPECT_EQ(QFontInfo(QFont(QString::fromUtf8(windows))).family(), QString::fromLatin1(ipa));
   }
 }
+#endif
 
 }  // namespace
 }  // namespace velna

@@ -507,7 +507,7 @@ TEST_F(MapBuildTest, DroppedFileIsAppendedAndTheNextBuildReadsItAlone) {
   mime.setUrls({QUrl::fromLocalFile(dropped), QUrl::fromLocalFile(dataPath)});
   form.DropFiles(mime);
   ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
-  EXPECT_EQ(form.State.DataFileName, dropped);
+  EXPECT_EQ(form.State.DataFileName, NativePath(dropped));
   EXPECT_EQ(form.Board->EditGrdFile->text(), dataPath);  // the field is left alone
   EXPECT_EQ(form.Store->Count(), kDataLines + 2);        // only the first file of the drop
   EXPECT_EQ(form.State.CategoryCount, 3);
@@ -520,8 +520,8 @@ TEST_F(MapBuildTest, DroppedFileIsAppendedAndTheNextBuildReadsItAlone) {
   EXPECT_EQ(form.Store->Count(), 2);
   EXPECT_EQ(form.State.CategoryCount, 1);
   EXPECT_EQ(form.Categories[1].H->Count(), 1u);
-  EXPECT_EQ(form.Board->EditGrdFile->text(), dropped);
-  EXPECT_EQ(form.State.DataFileName, dropped);
+  EXPECT_EQ(form.Board->EditGrdFile->text(), NativePath(dropped));
+  EXPECT_EQ(form.State.DataFileName, NativePath(dropped));
   EXPECT_EQ(form.PanelText(0), "dropped.grd");
 }
 

@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPicture>
+#if VELNA_HAVE_SVG
 #include <QSvgGenerator>
+#endif
 #include <climits>
 #include <functional>
 #include <set>
@@ -305,7 +307,26 @@ TEST(PointSeries, MarksAndGridOnImagesEqualThePaintersOwnDrawing) {
     QPainter painter(&viaPainter);
     chart.Draw(painter, QRect(0, 0, 400, 300));
   }
+#ifdef Q_OS_WIN
+  // Qt for Windows blends the edges of the axis labels' glyphs one level apart on the two
+  // formats; the marks and grid inside the plot are still equal to the pixel.
+  const QImage other = viaPainter.convertToFormat(QImage::Format_RGB32);
+  const QRect plot = chart.PlotRect();
+  for (int y = 0; y < direct.height(); ++y)
+    for (int x = 0; x < direct.width(); ++x) {
+      const QRgb a = direct.pixel(x, y), b = other.pixel(x, y);
+      if (plot.contains(x, y)) {
+        ASSERT_EQ(a, b) << x << "," << y;
+      } else {
+        ASSERT_LE(std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                      std::abs(qBlue(a) - qBlue(b)),
+                  1)
+            << x << "," << y;
+      }
+    }
+#else
   EXPECT_EQ(direct, viaPainter.convertToFormat(QImage::Format_RGB32));
+#endif
 
   // Line-only marks in the point's colour, filled ones in the series' colours.
   const Series& cross = *chart.AllSeries()[4];
@@ -759,6 +780,7 @@ TEST(ChartDraw, VectorTargetsDrawMaskedLinesPlainlyWithoutComplaint) {
   warnings.clear();
   QtMessageHandler previous = qInstallMessageHandler(CollectWarnings);
   QBuffer svgBytes;
+#if VELNA_HAVE_SVG
   {
     QSvgGenerator svg;
     svg.setOutputDevice(&svgBytes);
@@ -767,6 +789,7 @@ TEST(ChartDraw, VectorTargetsDrawMaskedLinesPlainlyWithoutComplaint) {
     QPainter painter(&svg);
     chart.Draw(painter, QRect(0, 0, 600, 650));
   }
+#endif
   QBuffer pdfBytes;
   pdfBytes.open(QIODevice::WriteOnly);
   {
@@ -776,11 +799,13 @@ TEST(ChartDraw, VectorTargetsDrawMaskedLinesPlainlyWithoutComplaint) {
   }
   qInstallMessageHandler(previous);
   for (const QString& w : warnings) ADD_FAILURE() << w.toStdString();
+  EXPECT_GT(pdfBytes.size(), 1000);
+#if VELNA_HAVE_SVG
   QString svgText = QString::fromUtf8(svgBytes.data());
   EXPECT_TRUE(svgText.contains(QStringLiteral("#ff2010"))) << "the masked grid, drawn plainly";
   EXPECT_TRUE(svgText.contains(QStringLiteral("#00a000"))) << "the masked line, drawn plainly";
   EXPECT_FALSE(svgText.contains(QStringLiteral("<image")));  // marks stay vectors
-  EXPECT_GT(pdfBytes.size(), 1000);
+#endif
 }
 
 // The widget's paint keeps a picture of what does not change between redraws (background,

@@ -122,6 +122,16 @@ class CommandLineRunTest : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
+// The lines a run printed; a Windows program's text output ends its lines in CR LF.
+QStringList OutputLines(const QByteArray& out) {
+#ifdef Q_OS_WIN
+  const QString newline = QStringLiteral("\r\n");
+#else
+  const QString newline = QStringLiteral("\n");
+#endif
+  return QString::fromLocal8Bit(out).split(newline, Qt::SkipEmptyParts);
+}
+
 TEST_F(CommandLineRunTest, WritesEachFormatOfTheThreeViewFigure) {
   for (const char* ext : {"emf", "pdf", "svg", "png"}) {
     const QString figure = Path(QStringLiteral("fig.") + QLatin1String(ext));
@@ -239,7 +249,7 @@ TEST_F(CommandLineRunTest, ReportListsWhatEachDataFileDidNotPlot) {
       Velna({"--export", Path("fig.png"), "--report", "--data", Path("first.grd"), "--data",
              Path("second.grd"), Path("Velna.ini")});
   ASSERT_EQ(run.Status, 0) << run.Stderr.toStdString();
-  const QStringList lines = QString::fromLocal8Bit(run.Stdout).split(u'\n', Qt::SkipEmptyParts);
+  const QStringList lines = OutputLines(run.Stdout);
   const QStringList expected = {
       Path("first.grd") + QStringLiteral(": 2 件を描画, 3 件は描画されません"),
       QStringLiteral("  1 行目: 53394512: 最初の区分の見出し行より前にあります"),
@@ -263,7 +273,7 @@ TEST_F(CommandLineRunTest, OccurrenceTablesBecomeCategories) {
   const ProgramRun run = Velna({"--export", Path("fig.png"), "--report", "--occurrences",
                                 Path("occurrence.txt"), Path("Velna.ini")});
   ASSERT_EQ(run.Status, 0) << run.Stderr.toStdString();
-  const QStringList lines = QString::fromLocal8Bit(run.Stdout).split(u'\n', Qt::SkipEmptyParts);
+  const QStringList lines = OutputLines(run.Stdout);
   ASSERT_GE(lines.size(), 2) << run.Stdout.toStdString();
   EXPECT_EQ(lines[0],
             Path("occurrence.txt") + QStringLiteral(": 3 件を描画, 1 件は描画されません"));

@@ -268,6 +268,10 @@ TEST_F(LoadDataFileTest, NonRegularFilesAreRefused) {
 // A read that fails after the file opened: a replacing load has already cleared the store.
 TEST_F(LoadDataFileTest, ReadErrorAfterOpening) {
   // Reading this process's memory at address 0 opens fine and fails at the first read.
+#ifdef Q_OS_WIN
+  GTEST_SKIP() << "uses Linux's /proc/self/mem; Windows has no file that opens and then "
+                  "fails its first read";
+#endif
   const QString name = QStringLiteral("/proc/self/mem");
   store.Append("Herbarium");
   QStringList field;

@@ -2,7 +2,9 @@
 #include "platform/atomic_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <QDir>
 #include <csignal>
@@ -98,6 +100,9 @@ TEST(RecordStore, SaveIntoMissingFolderNamesTheFile) {
 // A write that fails half-way (here: the file-size limit, which holds even for root) leaves
 // the old file as it was.
 TEST(RecordStore, FailedSaveLeavesTheOldFileWhole) {
+#ifdef Q_OS_WIN
+  GTEST_SKIP() << "Windows has no per-process file size limit to stand in for a full disk";
+#else
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("data.grd"));
   const QByteArray old("Herbarium\r\n53394512\r\n");
@@ -125,6 +130,7 @@ TEST(RecordStore, FailedSaveLeavesTheOldFileWhole) {
   EXPECT_TRUE(threw);
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("data.grd")});
+#endif
 }
 
 // All lines written, then the rename fails: the save is reported as failed, the old file
@@ -145,7 +151,7 @@ TEST(RecordStore, FailedCommitIsReported) {
     message = QString::fromUtf8(e.what());
   }
   AtomicFileWriter::InjectCommitFault({});
-  EXPECT_TRUE(message.contains(path)) << message.toStdString();
+  EXPECT_TRUE(message.contains(QDir::toNativeSeparators(path))) << message.toStdString();
   EXPECT_EQ(ReadBytes(path), old);
   store.SaveToFile(path);
   EXPECT_EQ(ReadBytes(path), QByteArray("Field notes\r\n35.5,139.25\r\n"));
@@ -154,6 +160,9 @@ TEST(RecordStore, FailedCommitIsReported) {
 // A small data file goes out through the write buffer in one piece at the end; a disk that
 // fills up then must still be reported, not committed as a cut-off file over the old one.
 TEST(RecordStore, SmallSaveThatRunsOutOfRoomIsReported) {
+#ifdef Q_OS_WIN
+  GTEST_SKIP() << "Windows has no per-process file size limit to stand in for a full disk";
+#else
   struct Case {
     qsizetype limit;  // the most bytes a file may grow to
     int lines;
@@ -190,6 +199,7 @@ TEST(RecordStore, SmallSaveThatRunsOutOfRoomIsReported) {
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("data.grd")});
   }
+#endif
 }
 
 }  // namespace

@@ -163,6 +163,12 @@ TEST(FigureLayouts, ProposedNames) {
   EXPECT_EQ(ProposedFigureName(QStringLiteral("/data/Abies.grd"), 0), QStringLiteral("Abies"));
   EXPECT_EQ(ProposedFigureName(QString(), 3), QStringLiteral("-3D.emf"));
   EXPECT_EQ(ProposedFigureName(QStringLiteral("/d.x/a.b.grd"), 1), QStringLiteral("a.b-H.emf"));
+#ifdef Q_OS_WIN
+  // A data file named the Windows way, as settings files from Windows carry it.
+  EXPECT_EQ(ProposedFigureName(QStringLiteral("C:\\data\\Abies.grd"), 3),
+            QStringLiteral("Abies-3D.emf"));
+  EXPECT_EQ(ProposedFigureName(QStringLiteral("D:Abies.grd"), 1), QStringLiteral("Abies-H.emf"));
+#endif
 }
 
 class FigureExportTest : public ::testing::Test {
@@ -254,7 +260,28 @@ TEST_F(FigureExportTest, MaskedGridLinesAndLabelsOfTheMap) {
   EXPECT_TRUE(faces.contains(QStringLiteral("ＭＳ ゴシック")));
 }
 
+// The example's three-view figure. With VELNA_KEEP_FIGURE naming a folder it is kept there,
+// so the metafiles of two builds (Linux and Windows) can be compared byte for byte.
+TEST_F(FigureExportTest, TheExampleFigureIsWellFormedAndCanBeKept) {
+  Figure f(3);
+  const QString path = Path("example-3D.emf");
+  f.exporter->Save3DChart(path);
+  const QByteArray emf = ReadAll(path);
+  testing::ExpectWellFormed(emf);
+  EXPECT_TRUE(QRect(QPoint(0, 0), LayoutForViewSet(3, f.state.AspectRatio, 1).Size)
+                  .contains(EmfReader(emf).Bounds()));
+  const QString keep = qEnvironmentVariable("VELNA_KEEP_FIGURE");
+  if (keep.isEmpty()) return;
+  const QString kept = QDir(keep).filePath(QStringLiteral("example-3D.emf"));
+  QFile::remove(kept);
+  EXPECT_TRUE(QFile::copy(path, kept)) << kept.toStdString();
+}
+
 TEST_F(FigureExportTest, AnIndependentReaderOpensTheFigure) {
+#ifdef Q_OS_WIN
+  GTEST_SKIP() << "the independent reader emf2svg-conv is a Linux program; the Windows "
+                  "system's own reader is checked by the clipboard tests of platform";
+#endif
   Figure f(3);
   const QString emf = Path("figure.emf"), svg = Path("figure.svg");
   f.exporter->Save3DChart(emf);
@@ -370,9 +397,16 @@ TEST_F(FigureExportTest, AFailedWriteReportsTheFileAndKeepsTheOldOne) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(old);
   }
+#ifdef Q_OS_WIN
+  // Windows does not replace a file that carries the read-only attribute.
+  const QString native = QDir::toNativeSeparators(locked);
+  const QString lock = "attrib +r \"" + native + "\"";
+  const QString unlock = "attrib -r \"" + native + "\"";
+#else
   const bool root = ::geteuid() == 0;
   const QString lock = root ? "chattr +i '" + locked + "'" : "chmod 555 '" + dir.path() + "'";
   const QString unlock = root ? "chattr -i '" + locked + "'" : "chmod 755 '" + dir.path() + "'";
+#endif
   if (std::system(lock.toLocal8Bit().constData()) != 0) GTEST_SKIP() << "cannot lock a file here";
   {
     // Unlocked however the scope is left, so a failed assertion never leaves a locked file.
@@ -516,6 +550,7 @@ TEST_F(FigureExportTest, PdfEmbedsItsFontsSvgDrawsTextAsOutlinesPngKeepsThePhysi
   Figure f(3);
   f.state.AspectRatio = 0.8;
   f.exporter->SaveFigurePdf(Path("f.pdf"));
+#ifndef Q_OS_WIN  // pdffonts is a Linux program: under Windows the PDF is only written
   QProcess fonts;
   fonts.start(QStringLiteral("pdffonts"), {Path("f.pdf")});
   ASSERT_TRUE(fonts.waitForStarted(10000)) << "pdffonts is not installed";
@@ -532,6 +567,7 @@ TEST_F(FigureExportTest, PdfEmbedsItsFontsSvgDrawsTextAsOutlinesPngKeepsThePhysi
     japanese = japanese || line.contains(QStringLiteral("IPA"));
   }
   EXPECT_TRUE(japanese) << lines.join(u'\n').toStdString();
+#endif
 
   f.exporter->SaveFigureSvg(Path("f.svg"));
   const QByteArray svg = ReadAll(Path("f.svg"));

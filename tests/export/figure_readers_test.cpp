@@ -51,6 +51,9 @@ int GapsInDarkestColumn(const QImage& image) {
 }
 
 TEST(FigureReaders, SmallDotsStayDottedInTheMetafileAndTheSvg) {
+#ifdef Q_OS_WIN
+  GTEST_SKIP() << "LibreOffice, pdftoppm and Inkscape are run as Linux programs here";
+#endif
   QTemporaryDir dir;
   const QString emf = dir.filePath("dots.emf"), svg = dir.filePath("dots.svg");
   EmfDevice device(120, 120);

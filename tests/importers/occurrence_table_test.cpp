@@ -442,7 +442,7 @@ TEST_F(OccurrenceTableTest, BadInput) {
            " は表ではありません: タブ、コンマ、セミコロンで区切られた列が見つかりません")},
       {"no-place.csv", "name,date\nFagus,2001\n",
        QStringLiteral(": 緯度と経度の列、またはメッシュコードの列を選んでください")},
-      {"nul.csv", QByteArray("species,lat,lon\nFa") + QByteArray(1, '\0') + "gus,35.5,139.5\n",
+      {"nul-byte.csv", QByteArray("species,lat,lon\nFa") + QByteArray(1, '\0') + "gus,35.5,139.5\n",
        QStringLiteral(" の 2 行目: NUL のバイトがあります (テキストの表ではありません)")},
   };
   for (const Case& c : cases) {

@@ -2,7 +2,9 @@
 // file whole, however small the file (a small one would otherwise wait in a write buffer
 // and fail only after the rename).
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +36,9 @@ TEST(AtomicFile, WritesAndReplaces) {
 }
 
 TEST(AtomicFile, RunningOutOfRoomKeepsTheOldFile) {
+#ifdef Q_OS_WIN
+  GTEST_SKIP() << "Windows has no per-process file size limit to stand in for a full disk";
+#else
   for (const qsizetype size : {2000, 12000, 200000}) {
     SCOPED_TRACE(size);
     QTemporaryDir dir;
@@ -55,6 +60,7 @@ TEST(AtomicFile, RunningOutOfRoomKeepsTheOldFile) {
     EXPECT_EQ(ReadAll(path), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("f.txt")});
   }
+#endif
 }
 
 // Every byte written, then the rename fails: that is a failure, never a success. Once the

@@ -5,9 +5,18 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace velna {
 namespace {
+
+#ifdef Q_OS_WIN
+const QString kSep = QStringLiteral("\\");
+const QString kTestProgram = QStringLiteral("test_platform.exe");
+#else
+const QString kSep = QStringLiteral("/");
+const QString kTestProgram = QStringLiteral("test_platform");
+#endif
 
 TEST(PathsTest, FileNameParts) {
   struct Case {
@@ -26,6 +35,19 @@ TEST(PathsTest, FileNameParts) {
       {"name.", "name.", "", "."},
       {".ini", ".ini", "", ".ini"},
       {"", "", "", ""},
+#ifdef Q_OS_WIN
+      // Windows names: either slash, drive letters, shares.
+      {"C:\\data\\Abies.grd", "Abies.grd", "C:\\data", ".grd"},
+      {"C:\\Velna.ini", "Velna.ini", "C:\\", ".ini"},
+      {"C:Velna.ini", "Velna.ini", "C:", ".ini"},
+      {"D:/maps/japan.mdt", "japan.mdt", "D:/maps", ".mdt"},
+      {"C:\\a.b\\c", "c", "C:\\a.b", ""},
+      {"\\\\server\\share\\x.ini", "x.ini", "\\\\server\\share", ".ini"},
+      {"C:\\植物\\ブナ.grd", "ブナ.grd", "C:\\植物", ".grd"},
+#else
+      // On Linux a backslash is part of a name.
+      {"/d/C:\\data\\Abies.grd", "C:\\data\\Abies.grd", "/d", ".grd"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -34,6 +56,19 @@ TEST(PathsTest, FileNameParts) {
     EXPECT_EQ(ExtractFileDir(path), QString::fromUtf8(c.dir));
     EXPECT_EQ(ExtractFileExt(path), QString::fromUtf8(c.ext));
   }
+}
+
+TEST(PathsTest, NamesInTheSystemsOwnForm) {
+#ifdef Q_OS_WIN
+  EXPECT_EQ(NativePath(QStringLiteral("C:/data/x.grd")), QStringLiteral("C:\\data\\x.grd"));
+  EXPECT_EQ(LocalFilePath(QUrl::fromLocalFile(QStringLiteral("C:/My Data/ブナ.grd"))),
+            QStringLiteral("C:\\My Data\\ブナ.grd"));
+#else
+  EXPECT_EQ(NativePath(QStringLiteral("/a/b\\c.grd")), QStringLiteral("/a/b\\c.grd"));
+  EXPECT_EQ(LocalFilePath(QUrl::fromLocalFile(QStringLiteral("/tmp/My Data/ブナ.grd"))),
+            QStringLiteral("/tmp/My Data/ブナ.grd"));
+#endif
+  EXPECT_EQ(LocalFilePath(QUrl(QStringLiteral("https://example.org/a.grd"))), QString());
 }
 
 TEST(PathsTest, ChangeFileExt) {
@@ -49,6 +84,11 @@ TEST(PathsTest, ChangeFileExt) {
       {"data.grd", ".emf", "data.emf"},
       {"x.tar.gz", "", "x.tar"},
       {"日本.grd", ".csv", "日本.csv"},
+#ifdef Q_OS_WIN
+      {"C:\\a.b\\c", ".ini", "C:\\a.b\\c.ini"},
+      {"C:\\Program Files\\Velna\\velna.exe", ".ini", "C:\\Program Files\\Velna\\velna.ini"},
+      {"C:velna", ".ini", "C:velna.ini"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -58,10 +98,18 @@ TEST(PathsTest, ChangeFileExt) {
 }
 
 TEST(PathsTest, ExecutableWithAndWithoutApplicationObject) {
+#ifdef Q_OS_WIN
+  const QString exe = ExecutablePath();
+  ASSERT_GT(exe.size(), 3);
+  EXPECT_EQ(exe[1], u':');  // a drive letter and backslashes, as the system names it
+  EXPECT_FALSE(exe.contains(u'/'));
+  EXPECT_TRUE(QFileInfo(exe).isFile());
+#else
   const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
   ASSERT_FALSE(exe.isEmpty());
   EXPECT_EQ(ExecutablePath(), exe);
-  EXPECT_EQ(ExtractFileName(ExecutablePath()), QStringLiteral("test_platform"));
+#endif
+  EXPECT_EQ(ExtractFileName(ExecutablePath()), kTestProgram);
   int argc = 1;
   char name[] = "test_platform";
   char* argv[] = {name, nullptr};
@@ -74,16 +122,23 @@ TEST(PathsTest, SettingsBesideAWritableExecutable) {
   const QString dir = ExtractFileDir(ExecutablePath());
   ASSERT_TRUE(QFileInfo(dir).isWritable());
   EXPECT_EQ(SettingsFolder(), dir);
-  EXPECT_EQ(DefaultSettingsPath(), dir + QStringLiteral("/test_platform.ini"));
-  EXPECT_EQ(ResolveSettingsPath(QStringLiteral("Velna.ini")), dir + QStringLiteral("/Velna.ini"));
+  EXPECT_EQ(DefaultSettingsPath(), dir + kSep + QStringLiteral("test_platform.ini"));
+  EXPECT_EQ(ResolveSettingsPath(QStringLiteral("Velna.ini")),
+            dir + kSep + QStringLiteral("Velna.ini"));
   EXPECT_EQ(ResolveSettingsPath(QStringLiteral("/tmp/x/Velna-.ini")),
             QStringLiteral("/tmp/x/Velna-.ini"));
   EXPECT_EQ(ResolveSettingsPath(QStringLiteral("sub/a.ini")), QStringLiteral("sub/a.ini"));
+#ifdef Q_OS_WIN
+  EXPECT_EQ(ResolveSettingsPath(QStringLiteral("sub\\a.ini")), QStringLiteral("sub\\a.ini"));
+  EXPECT_EQ(ResolveSettingsPath(QStringLiteral("D:a.ini")), QStringLiteral("D:a.ini"));
+  EXPECT_EQ(ResolveSettingsPath(QStringLiteral("C:\\data\\Velna.ini")),
+            QStringLiteral("C:\\data\\Velna.ini"));
+#endif
 }
 
 TEST(PathsTest, SettingsInTheUserFolderWhenTheExecutableFolderIsNotWritable) {
   const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-  EXPECT_EQ(SettingsFolderFor(QStringLiteral("/nonexistent/velna/bin")), config);
+  EXPECT_EQ(SettingsFolderFor(QStringLiteral("/nonexistent/velna/bin")), NativePath(config));
   EXPECT_TRUE(QFileInfo(config).isDir());
 }
 

@@ -8,8 +8,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 #include <csignal>
 
 namespace velna {
@@ -274,6 +276,9 @@ TEST_F(ProfileFileTest, AFailedWriteReportsFalse) {
 TEST_F(ProfileFileTest, AWriteThatFailsMidwayLeavesTheOldFileWhole) {
   // Files may grow to 4 KB only: writing the temporary file fails half way (the process
   // ignores the signal and sees the error), as on a full disk.
+#ifdef Q_OS_WIN
+  GTEST_SKIP() << "Windows has no file size limit per process to make a write fail midway";
+#else
   const QString path = Write(kFixture);
   ProfileFile ini(path);
   struct rlimit old {};
@@ -288,16 +293,22 @@ TEST_F(ProfileFileTest, AWriteThatFailsMidwayLeavesTheOldFileWhole) {
   EXPECT_FALSE(written);
   EXPECT_EQ(Read(path), kFixture);
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("Velna.ini")});
+#endif
 }
 
 TEST_F(ProfileFileTest, ProtectedFilesAreNotReplaced) {
+#ifndef Q_OS_WIN
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+#endif
   const QString readOnly = Write(kFixture, QStringLiteral("ro.ini"));
   QFile::setPermissions(readOnly, QFile::ReadOwner);
   EXPECT_FALSE(ProfileFile(readOnly).WriteString("Map", "GY1", "0"));
   EXPECT_EQ(Read(readOnly), kFixture);
 
   // A file that cannot be read reads as empty, and is not written over with nothing else.
+#ifdef Q_OS_WIN
+  GTEST_SKIP() << "Windows has no attribute that makes a file unreadable to its owner";
+#endif
   const QString writeOnly = Write(kFixture, QStringLiteral("wo.ini"));
   QFile::setPermissions(writeOnly, QFile::WriteOwner);
   ProfileFile ini(writeOnly);

@@ -179,5 +179,20 @@ TEST_F(TextFileTest, NonRegularFilesAreRefusedWithoutBlocking) {
 }
 #endif
 
+#ifdef Q_OS_WIN
+TEST_F(TextFileTest, DeviceNamesAreRefusedWithoutBlocking) {
+  // "CON" would wait for the console, "NUL" reads as empty: neither is a data file, whatever
+  // folder or extension it is written with.
+  for (const QString& name :
+       {QStringLiteral("NUL"), QStringLiteral("CON"), dir_.filePath(QStringLiteral("nul.grd"))}) {
+    SCOPED_TRACE(name.toStdString());
+    const QString message = Message([&] { TextLineReader r(name); });
+    EXPECT_TRUE(message == NotRegularFileMessage(name) || message == CannotReadMessage(name))
+        << message.toStdString();
+  }
+  EXPECT_TRUE(IsRegularFile(Write("plain.grd", "x")));
+}
+#endif
+
 }  // namespace
 }  // namespace velna

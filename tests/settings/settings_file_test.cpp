@@ -13,6 +13,7 @@
 #include "platform/atomic_file.h"
 #include "platform/convert.h"
 #include "platform/guard.h"
+#include "platform/paths.h"
 #include "platform/profile_file.h"
 #include "settings/settings_file.h"
 
@@ -138,7 +139,7 @@ TEST_F(SettingsFileTest, BareFileNamesAreFoundBesideTheSettingsFile) {
       WriteFile("example/Velna.ini", "[DataFile]\r\nMapFile=japan.mdt\r\nGrdFile=sample.grd\r\n");
   ReadIniFile(*board, state);
   EXPECT_EQ(board->EditMapFile->text(),
-            QFileInfo(dir.filePath("example/japan.mdt")).absoluteFilePath());
+            NativePath(QFileInfo(dir.filePath("example/japan.mdt")).absoluteFilePath()));
   EXPECT_EQ(state.MapFileName, board->EditMapFile->text());
   EXPECT_EQ(board->EditGrdFile->text(), "sample.grd");
   // Missing in both places: the field is emptied as usual.
@@ -307,9 +308,16 @@ TEST_F(SettingsFileTest, UnwritableFileGivesTheMessageAndKeepsTheOldFile) {
   // A file that cannot be replaced: its old text stays whole.
   const QByteArray old = "[Map]\r\nGX1=135.00\r\n";
   const QString locked = WriteFile("locked.ini", old);
+#ifdef Q_OS_WIN
+  // Windows does not replace a file that carries the read-only attribute.
+  const QString native = QDir::toNativeSeparators(locked);
+  const QString lock = "attrib +r \"" + native + "\"";
+  const QString unlock = "attrib -r \"" + native + "\"";
+#else
   const bool root = ::geteuid() == 0;
   const QString lock = root ? "chattr +i '" + locked + "'" : "chmod 555 '" + dir.path() + "'";
   const QString unlock = root ? "chattr -i '" + locked + "'" : "chmod 755 '" + dir.path() + "'";
+#endif
   if (std::system(lock.toLocal8Bit().constData()) != 0) GTEST_SKIP() << "cannot lock a file here";
   {
     // Unlocked however the scope is left, so a failed assertion never leaves a locked file.

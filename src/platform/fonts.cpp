@@ -1,4 +1,4 @@
-#include "app/fonts.h"
+#include "platform/fonts.h"
 
 #include <QFont>
 #include <QStringList>
@@ -6,6 +6,7 @@
 namespace velna {
 
 void InstallFontSubstitutions() {
+#ifndef Q_OS_WIN
   const QString sans = QStringLiteral("Noto Sans CJK JP");
   const QString serif = QStringLiteral("Noto Serif CJK JP");
   QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"), {QStringLiteral("IPAGothic"), sans});
@@ -13,6 +14,7 @@ void InstallFontSubstitutions() {
   QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
                              {QStringLiteral("IPAPGothic"), sans});
   QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐ明朝"), {QStringLiteral("IPAPMincho"), serif});
+#endif
 }
 
 }  // namespace velna
