@@ -5,21 +5,17 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
 #include <stdexcept>
-#include <vector>
 
-#include "platform/cp932.h"
+#include "data/record_text_view.h"
 #include "platform/guard.h"
-#include "platform/text_encoding.h"
 
 namespace velna {
 
@@ -59,16 +55,6 @@ void DrawPaste(QPainter& p) {
   p.setBrush(Qt::gray);
   p.drawRect(QRectF(5.5, 1.5, 4, 2));
 }
-
-// How a CR inside a line is shown: the symbol for carriage return, which CP932 lacks.
-constexpr QChar kShownCarriageReturn(0x240D);
-
-// The bytes of a line as loaded, beside the text it was shown as.
-struct KeptLine : QTextBlockUserData {
-  KeptLine(QString shown, QByteArray bytes) : Shown(std::move(shown)), Bytes(std::move(bytes)) {}
-  QString Shown;
-  QByteArray Bytes;
-};
 
 }  // namespace
 
@@ -115,9 +101,8 @@ TForm2::TForm2(RecordStore& store, DialogHost& host, QWidget* parent)
   BtnEdExit = AddButton("BtnEdExit", QStringLiteral("exit"), QStringLiteral("エディタを閉じる"), 54,
                         s->standardIcon(QStyle::SP_DialogCloseButton), &TForm2::BtnEdExitClick);
 
-  Memo1 = new QPlainTextEdit(this);
+  Memo1 = new RecordTextView(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
-  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   QFont memoFont(QStringLiteral("ＭＳ 明朝"));
@@ -144,8 +129,7 @@ TForm2::TForm2(RecordStore& store, DialogHost& host, QWidget* parent)
   StatusPanel[0]->setText(QStringLiteral("NoData"));
   layout->addWidget(StatusBar2);
 
-  connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TForm2::Memo1SelectionChange);
-  connect(Memo1, &QPlainTextEdit::selectionChanged, this, &TForm2::Memo1SelectionChange);
+  connect(Memo1, &RecordTextView::SelectionChanged, this, &TForm2::Memo1SelectionChange);
 
   store_.SetEditor(this);
   FormCreate();
@@ -172,13 +156,16 @@ QToolButton* TForm2::AddButton(const char* name, const QString& caption, const Q
   return button;
 }
 
+void TForm2::StoreDestroyed() {
+  storeGone_ = true;
+  Memo1->ShowStore(nullptr);
+}
+
 void TForm2::FormCreate() {
   // The store starts empty and Memo1 shows it; the caret read-out keeps "NoData" until the
   // caret first moves.
   store_.Clear();
-  Memo1->clear();
-  Memo1->document()->setModified(false);
-  shownGeneration_ = store_.Generation();
+  RefreshText();
   StatusPanel[0]->setText(QStringLiteral("NoData"));
   StatusPanel[1]->clear();
 }
@@ -191,37 +178,16 @@ void TForm2::EditDataItemClick() {
 }
 
 void TForm2::RefreshText() {
-  const QByteArrayView bytes = store_.Text();
-  // Bytes that are not valid CP932 are shown as characters of their own and become those
-  // bytes again (Cp932DecodeKeepingBytes), so such a line can be edited and saved.
-  QString text = Cp932DecodeKeepingBytes(bytes);
-  // Lines that do not come back as the same bytes (a character with two codes) must keep
-  // their bytes while they stay as shown.
-  std::vector<qsizetype> kept;
-  if (Cp932EncodeKeepingBytes(text) != bytes) {
-    // Line by line, so a broken character never swallows a line break.
-    text.clear();
-    for (qsizetype i = 0; i < store_.Count(); ++i) {
-      const QByteArrayView line = store_.Line(i);
-      const QString shown = Cp932DecodeKeepingBytes(line);
-      if (Cp932EncodeKeepingBytes(shown) != line) kept.push_back(i);
-      text += shown;
-      text += QLatin1Char('\n');
-    }
-  }
-  // A CR inside a line would break it in two in the text control; it is shown as a symbol
-  // and becomes a CR again when the text is taken back.
-  text.replace(QLatin1Char('\r'), kShownCarriageReturn);
-  Memo1->setPlainText(text);
-  QTextDocument* document = Memo1->document();
-  for (const qsizetype i : kept) {
-    QTextBlock block = document->findBlockByNumber(int(i));
-    block.setUserData(new KeptLine(block.text(), store_.Line(i).toByteArray()));
-  }
-  keptLines_ = !kept.empty();
-  document->setModified(false);
-  Memo1->setReadOnly(false);
+  // Nothing is copied or decoded here: the view reads the lines in sight from the store.
+  Memo1->ShowStore(&store_);
+  Memo1->SetReadOnly(false);
   shownGeneration_ = store_.Generation();
+}
+
+void TForm2::GoToStoreLine(qsizetype line) {
+  store_.TakeBackEdits();
+  if (shownGeneration_ != store_.Generation()) RefreshText();
+  Memo1->GoToLine(line);
 }
 
 void TForm2::showEvent(QShowEvent* event) {
@@ -230,71 +196,39 @@ void TForm2::showEvent(QShowEvent* event) {
 }
 
 void TForm2::StoreChanged() {
-  if (!isVisible()) {
-    // Shown again at the next show; the old text need not be held meanwhile.
-    if (!Memo1->document()->isEmpty()) Memo1->clear();
-    return;
-  }
-  // Open: the new lines are shown once the current command is done (a load of many lines
-  // notifies once, but the store may be appended to line by line). Until then Memo1 holds
-  // a text the store no longer has, so it must not take edits.
-  Memo1->setReadOnly(true);
+  // The view must not read lines the store no longer has: it follows the store at once.
+  RefreshText();
+  if (!isVisible()) return;
+  // Open: typing waits until the command that changed the store is done (a load may append
+  // line by line, each append a change).
+  Memo1->SetReadOnly(true);
   if (refreshPending_) return;
   refreshPending_ = true;
   QTimer::singleShot(0, this, [this] {
     refreshPending_ = false;
-    if (isVisible() && shownGeneration_ != store_.Generation()) RefreshText();
+    if (shownGeneration_ != store_.Generation()) RefreshText();
+    Memo1->SetReadOnly(false);
   });
 }
 
-void TForm2::ReportUnrepresentable(int line) {
-  Memo1->setTextCursor(QTextCursor(Memo1->document()->findBlockByNumber(line)));
+void TForm2::ReportUnrepresentable(qsizetype line) {
+  Memo1->SetCaret({line, 0});
   throw std::runtime_error(
       QStringLiteral("データエディタの %1 行目に Shift-JIS で表せない文字があります")
           .arg(line)
           .toStdString());
 }
 
-QByteArray TForm2::EncodeBlocks() {
-  QByteArray out;
-  for (QTextBlock block = Memo1->document()->begin(); block.isValid(); block = block.next()) {
-    QString text = block.text();
-    const auto* kept = static_cast<const KeptLine*>(block.userData());
-    if (kept && kept->Shown == text) {
-      out += kept->Bytes;
-    } else {
-      // As the whole text would read (QTextDocument::toPlainText).
-      text.replace(QChar::Nbsp, QLatin1Char(' '));
-      text.replace(kShownCarriageReturn, QLatin1Char('\r'));
-      text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-      qsizetype bad = -1;
-      out += Cp932EncodeKeepingBytes(text, &bad);
-      if (bad >= 0) ReportUnrepresentable(block.blockNumber());
-    }
-    if (block.next().isValid()) out += '\n';
-  }
-  return out;
-}
-
 void TForm2::TakeBackEdits(RecordStore& store) {
-  QTextDocument* document = Memo1->document();
-  if (!document->isModified()) return;
+  if (!Memo1->IsModified()) return;
   // A text the store has moved on from holds no edits of its lines: they were taken back
   // before the store changed, or discarded with it on purpose.
   if (shownGeneration_ != store.Generation()) return;
-  bool ok = !keptLines_;
-  QByteArray bytes;
-  if (ok) {
-    QString text = document->toPlainText();
-    text.replace(kShownCarriageReturn, QLatin1Char('\r'));
-    qsizetype bad = -1;
-    bytes = Cp932EncodeKeepingBytes(text, &bad);
-    ok = bad < 0;
-  }
-  if (!ok) bytes = EncodeBlocks();
-  store.AssignText(bytes);
+  qsizetype badLine = -1;
+  // The view then shows the store's new lines, which are the lines it showed; its undo
+  // history stays.
+  if (!Memo1->GiveBack(store, &badLine)) ReportUnrepresentable(badLine);
   shownGeneration_ = store.Generation();
-  document->setModified(false);
 }
 
 void TForm2::BtnClearClick() {
@@ -307,15 +241,15 @@ void TForm2::BtnEdOpenClick() {
 }
 
 void TForm2::BtnEdCutClick() {
-  Memo1->cut();
+  Memo1->Cut();
 }
 
 void TForm2::BtnEdCopyClick() {
-  Memo1->copy();
+  Memo1->Copy();
 }
 
 void TForm2::BtnEdPasteClick() {
-  Memo1->paste();
+  Memo1->Paste();
 }
 
 void TForm2::BtnReDrawMapClick() {
@@ -334,10 +268,9 @@ void TForm2::BtnEdExitClick() {
 
 void TForm2::Memo1SelectionChange() {
   // With a selection, the read-out follows its end.
-  const int position = Memo1->textCursor().selectionEnd();
-  const QTextBlock block = Memo1->document()->findBlock(position);
-  StatusPanel[0]->setText(QString::number(block.blockNumber()));
-  StatusPanel[1]->setText(QString::number(position - block.position()));
+  const TextPos end = Memo1->SelectionEnd();
+  StatusPanel[0]->setText(QString::number(end.Line));
+  StatusPanel[1]->setText(QString::number(end.Column));
 }
 
 }  // namespace velna

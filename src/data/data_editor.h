@@ -1,14 +1,15 @@
 // The data editor window: the record store as editable plain text.
 //
-// The store (RecordStore) stays the authority; Memo1 shows its lines as text when the window
-// is shown, and again whenever the store changes while it is open. The user's edits go back
+// The store (RecordStore) stays the authority; Memo1 (record_text_view.h) draws its lines
+// from the store itself and keeps only the lines the user changed. The user's edits go back
 // into the store, encoded to CP932, before anything reads the store: "draw", "save", and any
 // plotting pass, save or append of the main window (record_store.h has the rule). An
-// unedited text is never taken back, so lines with bytes that are not valid CP932 stay
-// exactly as loaded; after an edit, such lines (and lines whose bytes another code of the
-// same character would replace) keep their bytes too as long as their text is untouched.
-// An edit that CP932 cannot hold is reported (std::runtime_error naming the line, counted
-// from 0 like the caret read-out), the caret goes to that line and nothing is taken back.
+// unedited text is never taken back, and the lines an edit did not touch go back as the
+// bytes they were, so lines with bytes that are not valid CP932 (or whose bytes another code
+// of the same character would replace) stay exactly as loaded while their text is
+// untouched. An edit that CP932 cannot hold is reported (std::runtime_error naming the
+// line, counted from 0 like the caret read-out), the caret goes to that line and nothing is
+// taken back. Undo reaches back past the edits taken back.
 #pragma once
 
 #include <QWidget>
@@ -19,12 +20,13 @@
 #include "platform/dialog_host.h"
 
 class QLabel;
-class QPlainTextEdit;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
 
 namespace velna {
+
+class RecordTextView;
 
 class TForm2 : public QWidget, public RecordStoreEditor {
   Q_OBJECT
@@ -52,6 +54,10 @@ class TForm2 : public QWidget, public RecordStoreEditor {
   // Shows the store's current lines in Memo1 (discarding edits not taken back).
   void RefreshText();
 
+  // Puts the caret at the start of a line of the store (0-based) and scrolls it into sight.
+  // Edits are taken back first, so the editor's lines are the store's lines.
+  void GoToStoreLine(qsizetype line);
+
   // Handlers, named after their controls.
   void FormCreate();
   void BtnClearClick();
@@ -67,7 +73,7 @@ class TForm2 : public QWidget, public RecordStoreEditor {
   // RecordStoreEditor.
   void TakeBackEdits(RecordStore& store) override;
   void StoreChanged() override;
-  void StoreDestroyed() override { storeGone_ = true; }
+  void StoreDestroyed() override;
 
   // Controls.
   QToolBar* ToolBar1 = nullptr;
@@ -79,7 +85,7 @@ class TForm2 : public QWidget, public RecordStoreEditor {
   QToolButton* BtnReDrawMap = nullptr;
   QToolButton* BtnEdSave = nullptr;
   QToolButton* BtnEdExit = nullptr;
-  QPlainTextEdit* Memo1 = nullptr;
+  RecordTextView* Memo1 = nullptr;
   QStatusBar* StatusBar2 = nullptr;
   QLabel* StatusPanel[3] = {};
 
@@ -89,16 +95,13 @@ class TForm2 : public QWidget, public RecordStoreEditor {
  private:
   QToolButton* AddButton(const char* name, const QString& caption, const QString& hint, int width,
                          const QIcon& icon, void (TForm2::*handler)());
-  QByteArray EncodeBlocks();
-  [[noreturn]] void ReportUnrepresentable(int line);
+  [[noreturn]] void ReportUnrepresentable(qsizetype line);
 
   RecordStore& store_;
   DialogHost& host_;
   std::uint64_t shownGeneration_ = 0;  // the store's generation Memo1 shows
   bool refreshPending_ = false;
   bool storeGone_ = false;
-  // Some lines shown do not encode back to their own bytes; their blocks carry the bytes.
-  bool keptLines_ = false;
 };
 
 }  // namespace velna

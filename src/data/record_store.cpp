@@ -22,21 +22,25 @@ RecordStore::~RecordStore() {
 
 void RecordStore::Clear() {
   text_.clear();
-  starts_.clear();
+  starts_ = {};
+  wraps_.clear();
   Changed();
 }
 
 void RecordStore::SwapLines(RecordStore& other) {
   text_.swap(other.text_);
   starts_.swap(other.starts_);
+  wraps_.swap(other.wraps_);
   Changed();
   other.Changed();
 }
 
 void RecordStore::TruncateLines(qsizetype count) {
   if (count < 0 || count >= Count()) return;
-  text_.truncate(starts_[std::size_t(count)]);
+  text_.truncate(Start(count));
   starts_.resize(std::size_t(count));
+  // The 4 GB marks of the lines cut off go with them.
+  while (!wraps_.empty() && wraps_.back() >= count) wraps_.pop_back();
   Changed();
 }
 
@@ -49,17 +53,24 @@ void RecordStore::Append(QByteArrayView line) {
 void RecordStore::ReplaceLine(qsizetype i, QByteArrayView line) {
   TakeBackEdits();
   if (i < 0 || i >= Count()) return;
-  const qsizetype begin = starts_[std::size_t(i)];
+  const qsizetype begin = Start(i);
   const qsizetype oldSize = Line(i).size();
-  text_.replace(begin, oldSize, line);
   const qsizetype shift = line.size() - oldSize;
-  for (std::size_t k = std::size_t(i) + 1; k < starts_.size(); ++k) starts_[k] += shift;
+  // The lines after it move by the change in length; their offsets are set again, since a
+  // move may cross a 4 GB mark.
+  std::vector<qsizetype> later;
+  later.reserve(starts_.size() - std::size_t(i) - 1);
+  for (qsizetype k = i + 1; k < Count(); ++k) later.push_back(Start(k) + shift);
+  text_.replace(begin, oldSize, line);
+  starts_.resize(std::size_t(i) + 1);
+  while (!wraps_.empty() && wraps_.back() > i) wraps_.pop_back();
+  for (const qsizetype start : later) PushStart(start);
   Changed();
 }
 
 void RecordStore::AppendRaw(QByteArrayView line) {
   const qsizetype at = text_.size();
-  starts_.push_back(at);
+  PushStart(at);
   // One growth of the buffer for the line and its LF (within the room a load reserves).
   text_.resize(at + line.size() + 1);
   char* out = text_.data() + at;
@@ -67,9 +78,15 @@ void RecordStore::AppendRaw(QByteArrayView line) {
   out[line.size()] = '\n';
 }
 
+void RecordStore::PushStart(qsizetype offset) {
+  while (qsizetype(wraps_.size()) < (offset >> 32)) wraps_.push_back(Count());
+  starts_.push_back(std::uint32_t(offset));
+}
+
 void RecordStore::AssignText(QByteArrayView text) {
   text_.clear();
   starts_.clear();
+  wraps_.clear();
   text_.reserve(text.size() + 1);
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -78,6 +95,21 @@ void RecordStore::AssignText(QByteArrayView text) {
     const char* stop = lf ? static_cast<const char*>(lf) : end;
     AppendRaw(QByteArrayView(p, stop - p));
     p = lf ? stop + 1 : end;
+  }
+  ++generation_;
+}
+
+void RecordStore::AssignBuffer(QByteArray&& text) {
+  if (!text.isEmpty() && !text.endsWith('\n')) text.append('\n');
+  text_ = std::move(text);
+  starts_.clear();
+  wraps_.clear();
+  const char* const begin = text_.constData();
+  const char* const end = begin + text_.size();
+  for (const char* p = begin; p < end;) {
+    PushStart(p - begin);
+    const void* lf = std::memchr(p, '\n', std::size_t(end - p));
+    p = static_cast<const char*>(lf) + 1;
   }
   ++generation_;
 }

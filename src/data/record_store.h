@@ -3,12 +3,15 @@
 //
 // The lines live in one contiguous buffer, each followed by a line feed, with the offset of
 // every line beside it: a million records cost two allocations, and the buffer is at once the
-// text the data editor shows (each line plus LF).
+// text the data editor shows (each line plus LF). Offsets are kept in 32 bits, with the
+// lines where the buffer passes each 4 GB mark beside them: four bytes a line, so that the
+// 16.8 million short lines of a 200 MB file fit in well under one and a half times the file.
 //
 // The store and the data editor's text control.
-// The store is the authority. The editor (TForm2) fills its text control from the store when
-// it is shown or when the store changed under it, and the user's edits live in the control
-// until they are taken back. The rule that keeps the two from ever losing each other's lines:
+// The store is the authority. The editor (TForm2) draws the store's lines where they are and
+// keeps apart only the lines the user changed, until they are taken back; so it must follow
+// every change of the store at once. The rule that keeps the two from ever losing each
+// other's lines:
 //   - every reader of the whole store (plotting, saving) and every append first calls
 //     TakeBackEdits(), which asks the attached editor to hand over a modified text;
 //   - Clear() (and a replacing load, which clears) discards unsaved edits on purpose: a new
@@ -22,6 +25,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -67,9 +71,8 @@ class RecordStore {
 
   // Line i (0-based, without its line break). The view is valid until the store changes.
   QByteArrayView Line(qsizetype i) const {
-    const qsizetype begin = starts_[std::size_t(i)];
-    const qsizetype end =
-        std::size_t(i) + 1 < starts_.size() ? starts_[std::size_t(i) + 1] : qsizetype(text_.size());
+    const qsizetype begin = Start(i);
+    const qsizetype end = i + 1 < Count() ? Start(i + 1) : qsizetype(text_.size());
     return QByteArrayView(text_.constData() + begin, end - begin - 1);
   }
 
@@ -85,6 +88,8 @@ class RecordStore {
   // rather than starting an empty one, so Text() assigned back gives the same lines). Used
   // by the editor to take its edits back; the editor is not told.
   void AssignText(QByteArrayView text);
+  // The same, taking the buffer over instead of copying it (no second copy of a large text).
+  void AssignBuffer(QByteArray&& text);
 
   // Exchanges the lines with other's (no copy); both are told of the change. Edits not
   // taken back are discarded, as by Clear().
@@ -122,9 +127,17 @@ class RecordStore {
  private:
   void AppendRaw(QByteArrayView line);
   void Changed();
+  void PushStart(qsizetype offset);
+  qsizetype Start(qsizetype i) const {
+    qsizetype high = 0;
+    if (!wraps_.empty())  // a buffer past 4 GB: the marks passed before line i
+      high = qsizetype(std::upper_bound(wraps_.begin(), wraps_.end(), i) - wraps_.begin());
+    return (high << 32) | qsizetype(starts_[std::size_t(i)]);
+  }
 
-  QByteArray text_;                // every line followed by LF
-  std::vector<qsizetype> starts_;  // offset of each line in text_
+  QByteArray text_;                    // every line followed by LF
+  std::vector<std::uint32_t> starts_;  // offset of each line in text_, its low 32 bits
+  std::vector<qsizetype> wraps_;       // the first line past each 4 GB of text_
   RecordStoreEditor* editor_ = nullptr;
   std::uint64_t generation_ = 0;
   bool takingBack_ = false;

@@ -35,6 +35,7 @@
 #include "data/data_editor.h"
 #include "data/legend_editor.h"
 #include "data/record_store.h"
+#include "data/record_text_view.h"
 #include "export/figure_export.h"
 #include "platform/cp932.h"
 #include "platform/paths.h"
@@ -530,12 +531,12 @@ TEST_F(MapBuildTest, DataEditorDrawPlotsTheEditedText) {
   form.Board->NewMapBtn->click();
   form.EdDataItem->trigger();
   ASSERT_TRUE(form.Form2->isVisible());
-  ASSERT_EQ(form.Form2->Memo1->toPlainText().count('\n'), kDataLines);
+  ASSERT_EQ(form.Form2->Memo1->PlainText().count('\n'), kDataLines);
 
   // The second category goes; the first gets one record more.
-  QTextCursor cursor(form.Form2->Memo1->document());
-  cursor.select(QTextCursor::Document);
-  cursor.insertText(QStringLiteral("標本記録\n53394512\n35.6812,139.7671,40\n36.0,140.0\n"));
+  form.Form2->Memo1->SelectAll();
+  form.Form2->Memo1->InsertText(
+      QStringLiteral("標本記録\n53394512\n35.6812,139.7671,40\n36.0,140.0\n"));
   form.Form2->BtnReDrawMap->click();
   ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
   EXPECT_FALSE(form.Form2->isVisible());
@@ -562,7 +563,7 @@ TEST_F(MapBuildTest, DataEditorDrawPlotsTheEditedText) {
   EXPECT_EQ(host.OpenAsked[0].FilterIndex, 3);
   EXPECT_EQ(form.Store->Count(), 2);
   QCoreApplication::processEvents();  // the open editor shows the new lines after the command
-  EXPECT_EQ(form.Form2->Memo1->toPlainText(), QStringLiteral("追加記録\n35.9,139.9,300\n"));
+  EXPECT_EQ(form.Form2->Memo1->PlainText(), QStringLiteral("追加記録\n35.9,139.9,300\n"));
   EXPECT_EQ(form.State.CategoryCount, 1);
   EXPECT_EQ(form.Categories[1].H->Count(), 1u);
   EXPECT_EQ(form.Board->EditGrdFile->text(), added);

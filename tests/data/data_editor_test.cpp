@@ -5,13 +5,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QTextBlock>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <stdexcept>
 
 #include "data/data_file.h"
 #include "data/plotting.h"
+#include "data/record_text_view.h"
 #include "data_test_util.h"
 
 namespace velna {
@@ -32,9 +33,8 @@ class TForm2Test : public testing::Test {
   }
   // The user types text at the given line and column.
   void Type(int line, int column, const QString& text) {
-    QTextCursor cursor(form.Memo1->document()->findBlockByNumber(line));
-    cursor.setPosition(cursor.position() + column);
-    cursor.insertText(text);
+    form.Memo1->SetCaret({line, column});
+    form.Memo1->InsertText(text);
   }
   void Plot() { PlotOnMap(store, state, series.table, PlotViews{}); }
   QString Panel(int i) const { return form.StatusPanel[i]->text(); }
@@ -52,7 +52,6 @@ TEST_F(TForm2Test, MakeUp) {
   EXPECT_EQ(form.size(), QSize(469, 593));
   EXPECT_EQ(form.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
   EXPECT_EQ(form.Memo1->font().pixelSize(), 13);
-  EXPECT_EQ(form.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_EQ(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   struct {
@@ -82,36 +81,31 @@ TEST_F(TForm2Test, MakeUp) {
 }
 
 TEST_F(TForm2Test, StartsEmptyWithNoData) {
-  EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+  EXPECT_TRUE(form.Memo1->PlainText().isEmpty());
   EXPECT_EQ(store.Count(), 0);
   EXPECT_EQ(Panel(0), QStringLiteral("NoData"));
   form.EditDataItemClick();
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.y(), 6);
-  EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+  EXPECT_TRUE(form.Memo1->PlainText().isEmpty());
 }
 
 TEST_F(TForm2Test, CaretReadOut) {
   Store({"Herbarium", "53394512", "Field notes"});
   form.EditDataItemClick();
-  QTextCursor cursor = form.Memo1->textCursor();
-  cursor.setPosition(0);
-  form.Memo1->setTextCursor(cursor);
+  form.Memo1->SetCaret({0, 0});
   EXPECT_EQ(Panel(0), QStringLiteral("0"));
   EXPECT_EQ(Panel(1), QStringLiteral("0"));
 
-  const int line2 = form.Memo1->document()->findBlockByNumber(2).position();
-  cursor.setPosition(line2 + 3);
-  form.Memo1->setTextCursor(cursor);
+  form.Memo1->SetCaret({2, 3});
   EXPECT_EQ(Panel(0), QStringLiteral("2"));
   EXPECT_EQ(Panel(1), QStringLiteral("3"));
 
   // A selection reports its end, whichever way it was made.
-  const int line1 = form.Memo1->document()->findBlockByNumber(1).position();
-  for (const auto& [anchor, position] : {std::pair{2, line1 + 5}, std::pair{line1 + 5, 2}}) {
-    cursor.setPosition(anchor);
-    cursor.setPosition(position, QTextCursor::KeepAnchor);
-    form.Memo1->setTextCursor(cursor);
+  for (const auto& [anchor, position] :
+       {std::pair{TextPos{0, 2}, TextPos{1, 5}}, std::pair{TextPos{1, 5}, TextPos{0, 2}}}) {
+    form.Memo1->SetCaret(anchor);
+    form.Memo1->SetCaret(position, true);
     EXPECT_EQ(Panel(0), QStringLiteral("1"));
     EXPECT_EQ(Panel(1), QStringLiteral("5"));
   }
@@ -121,7 +115,7 @@ TEST_F(TForm2Test, CaretReadOut) {
 TEST_F(TForm2Test, EditsAreTakenBackBeforePlotting) {
   Store({"Herbarium", "53394512"});
   form.EditDataItemClick();
-  EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("Herbarium\n53394512\n"));
+  EXPECT_EQ(form.Memo1->PlainText(), QStringLiteral("Herbarium\n53394512\n"));
   Type(2, 0, QStringLiteral("53394513\n＊ニホン"));
   Type(0, 9, QStringLiteral(" (改)"));
   form.BtnEdExit->click();
@@ -133,7 +127,7 @@ TEST_F(TForm2Test, EditsAreTakenBackBeforePlotting) {
   EXPECT_EQ(state.CategoryCount, 2);
   EXPECT_EQ(state.LegendNames[1], QByteArray("Herbarium (\x89\xfc)"));
   EXPECT_EQ(series.table[1].H->Count(), 2u);
-  EXPECT_FALSE(form.Memo1->document()->isModified());
+  EXPECT_FALSE(form.Memo1->IsModified());
 }
 
 TEST_F(TForm2Test, DrawPlotsTheEditThenHides) {
@@ -155,7 +149,7 @@ TEST_F(TForm2Test, DrawPlotsTheEditThenHides) {
   // With no record at all, "draw" still plots (clearing the views) and hides.
   form.EditDataItemClick();
   form.BtnClear->click();
-  EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+  EXPECT_TRUE(form.Memo1->PlainText().isEmpty());
   EXPECT_EQ(store.Count(), 0);
   EXPECT_EQ(series.table[1].H->Count(), 1u);  // "new" does not redraw
   form.BtnReDrawMap->click();
@@ -174,10 +168,10 @@ TEST_F(TForm2Test, AppendedLinesFollowTheEdits) {
   EXPECT_EQ(Lines(store), (Strings{"Herbarium", "53394512", "Field notes", "53394513"}));
   // The open editor shows the new lines once the command is done; meanwhile it takes no
   // edits to a text the store no longer has.
-  EXPECT_TRUE(form.Memo1->isReadOnly());
+  EXPECT_TRUE(form.Memo1->IsReadOnly());
   QApplication::processEvents();
-  EXPECT_FALSE(form.Memo1->isReadOnly());
-  EXPECT_EQ(form.Memo1->toPlainText(),
+  EXPECT_FALSE(form.Memo1->IsReadOnly());
+  EXPECT_EQ(form.Memo1->PlainText(),
             QStringLiteral("Herbarium\n53394512\nField notes\n53394513\n"));
 
   // A replacing load puts the file in place of the text, edits included.
@@ -185,7 +179,28 @@ TEST_F(TForm2Test, AppendedLinesFollowTheEdits) {
   LoadDataFile(store, file, true);
   QApplication::processEvents();
   EXPECT_EQ(Lines(store), (Strings{"Field notes", "53394513"}));
-  EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("Field notes\n53394513\n"));
+  EXPECT_EQ(form.Memo1->PlainText(), QStringLiteral("Field notes\n53394513\n"));
+}
+
+// The view reads its lines from the store, so a store that shrinks under the open editor
+// must never be drawn from the old line numbers (the sanitizer build reports such a read).
+TEST_F(TForm2Test, StoreReplacedUnderTheOpenEditorIsDrawnAnew) {
+  store.Clear();
+  for (int i = 0; i < 2000; ++i) store.Append(QByteArray::number(53394512 + i));
+  form.EditDataItemClick();
+  form.Memo1->GoToLine(1900);
+  form.Memo1->viewport()->grab();
+  store.Clear();
+  store.Append("Field notes");
+  const QImage shot = form.Memo1->viewport()->grab().toImage();  // before any event is handled
+  EXPECT_EQ(form.Memo1->PlainText(), QStringLiteral("Field notes\n"));
+  EXPECT_EQ(form.Memo1->FirstVisibleLine(), 0);
+  EXPECT_EQ(Panel(0), QStringLiteral("0"));
+  const QRgb background = form.Memo1->palette().color(QPalette::Base).rgb();
+  int ink = 0;
+  for (int y = form.Memo1->LineRect(0).top(); y <= form.Memo1->LineRect(0).bottom(); ++y)
+    for (int x = 6; x < shot.width(); ++x) ink += shot.pixel(x, y) != background;
+  EXPECT_GT(ink, 20);
 }
 
 TEST_F(TForm2Test, InvalidBytesSurviveTheEditor) {
@@ -201,7 +216,7 @@ TEST_F(TForm2Test, InvalidBytesSurviveTheEditor) {
   WriteBytes(in, bytes);
   LoadDataFile(store, in, true);
   form.EditDataItemClick();
-  EXPECT_EQ(form.Memo1->document()->blockCount(), 6);  // five lines and the empty last one
+  EXPECT_EQ(form.Memo1->LineCount(), 6);  // five lines and the empty last one
   Plot();
   store.SaveToFile(out);
   EXPECT_EQ(ReadBytes(out), bytes);
@@ -244,7 +259,7 @@ TEST_F(TForm2Test, UntouchedLinesKeepTheirBytesAfterAnEdit) {
   store.Clear();
   for (const std::string& line : lines) store.Append(QByteArrayView(line.data(), line.size()));
   form.EditDataItemClick();
-  EXPECT_EQ(form.Memo1->document()->blockCount(), 5);
+  EXPECT_EQ(form.Memo1->LineCount(), 5);
   Type(4, 0, QStringLiteral("53394512"));
   Plot();
   EXPECT_EQ(Lines(store), (Strings{lines[0], lines[1], lines[2], lines[3], "53394512"}));
@@ -262,8 +277,8 @@ TEST_F(TForm2Test, UnrepresentableEditIsReported) {
               QStringLiteral("データエディタの 1 行目に Shift-JIS で表せない文字があります"));
   }
   EXPECT_EQ(Lines(store), (Strings{"Herbarium", "53394512"}));
-  EXPECT_TRUE(form.Memo1->document()->isModified());  // the edit is still there to fix
-  EXPECT_EQ(form.Memo1->textCursor().blockNumber(), 1);
+  EXPECT_TRUE(form.Memo1->IsModified());  // the edit is still there to fix
+  EXPECT_EQ(form.Memo1->Caret().Line, 1);
   EXPECT_THROW(store.SaveToFile(dir.filePath(QStringLiteral("x.grd"))), std::runtime_error);
   EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.grd"))));
 }
@@ -290,20 +305,56 @@ TEST_F(TForm2Test, OpenAndSaveGoThroughTheMainWindow) {
 TEST_F(TForm2Test, ClipboardButtons) {
   Store({"Herbarium", "53394512"});
   form.EditDataItemClick();
-  QTextCursor cursor = form.Memo1->textCursor();
-  cursor.setPosition(0);
-  cursor.setPosition(4, QTextCursor::KeepAnchor);
-  form.Memo1->setTextCursor(cursor);
+  form.Memo1->SetCaret({0, 0});
+  form.Memo1->SetCaret({0, 4}, true);
   form.BtnEdCopy->click();
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Herb"));
   form.BtnEdCut->click();
-  EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("arium\n53394512\n"));
-  cursor = form.Memo1->textCursor();
-  cursor.movePosition(QTextCursor::End);
-  form.Memo1->setTextCursor(cursor);
+  EXPECT_EQ(form.Memo1->PlainText(), QStringLiteral("arium\n53394512\n"));
+  form.Memo1->SetCaret(form.Memo1->Lines().End());
   form.BtnEdPaste->click();
   Plot();
   EXPECT_EQ(Lines(store), (Strings{"arium", "53394512", "Herb"}));
+}
+
+// Keys typed into the editor reach the plotting; after the edits went back the editor
+// shows the same lines with the caret where it was, and a store line can be shown.
+TEST_F(TForm2Test, TypedLinesArePlottedAndStoreLinesFound) {
+  Store({"Herbarium", "53394512"});
+  form.EditDataItemClick();
+  form.Memo1->SetCaret({2, 0});
+  QTest::keyClicks(form.Memo1, "53394513");
+  QTest::keyClick(form.Memo1, Qt::Key_Return);
+  QTest::keyClicks(form.Memo1, "Field notes");
+  EXPECT_EQ(Panel(0), QStringLiteral("3"));
+  EXPECT_EQ(Panel(1), QStringLiteral("11"));
+  Plot();
+  EXPECT_EQ(Lines(store), (Strings{"Herbarium", "53394512", "53394513", "Field notes"}));
+  EXPECT_EQ(series.table[1].H->Count(), 2u);
+  EXPECT_EQ(form.Memo1->PlainText(), QStringLiteral("Herbarium\n53394512\n53394513\nField notes"));
+  EXPECT_EQ(form.Memo1->Caret(), (TextPos{3, 11}));
+  EXPECT_FALSE(form.Memo1->IsModified());
+  // Undo reaches back past the lines given back.
+  QTest::keyClick(form.Memo1, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(form.Memo1->PlainText(), QStringLiteral("Herbarium\n53394512\n53394513\n"));
+  Plot();
+  EXPECT_EQ(Lines(store), (Strings{"Herbarium", "53394512", "53394513"}));
+  QTest::keyClick(form.Memo1, Qt::Key_Y, Qt::ControlModifier);
+  // Typing on goes after the lines given back.
+  QTest::keyClick(form.Memo1, Qt::Key_Return);
+  QTest::keyClicks(form.Memo1, "53394514");
+  Plot();
+  EXPECT_EQ(Lines(store).back(), "53394514");
+
+  // A line inserted above moves the store's lines; going to a store line takes the edit
+  // back first, so the line shown is the store's line.
+  form.Memo1->SetCaret({0, 0});
+  form.Memo1->InsertText(QStringLiteral("Photographs\n"));
+  form.GoToStoreLine(2);
+  EXPECT_EQ(store.Line(2).toByteArray(), QByteArray("53394512"));
+  EXPECT_EQ(form.Memo1->Caret(), (TextPos{2, 0}));
+  EXPECT_EQ(form.Memo1->Lines().LineText(2), QStringLiteral("53394512"));
+  EXPECT_EQ(Panel(0), QStringLiteral("2"));
 }
 
 // A main window holding the store as a member destroys it before its child windows; the
