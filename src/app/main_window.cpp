@@ -482,6 +482,7 @@ void TForm1::ShowRecordReport(const RecordReport& report) {
     StatusBar1->clearMessage();
   else
     StatusBar1->showMessage(summary);
+  if (Form2) Form2->ShowRecordReport(report);
 }
 
 void TForm1::RepaintViews() {

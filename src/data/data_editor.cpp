@@ -14,6 +14,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "data/record_report_list.h"
 #include "data/record_text_view.h"
 #include "platform/guard.h"
 
@@ -115,6 +116,11 @@ TForm2::TForm2(RecordStore& store, DialogHost& host, QWidget* parent)
   Memo1->setPalette(memoPalette);
   layout->addWidget(Memo1, 1);
 
+  ReportList = new RecordReportList(store_, this);
+  ReportList->setMaximumHeight(120);
+  connect(ReportList, &RecordReportList::LineChosen, this, &TForm2::GoToStoreLine);
+  layout->addWidget(ReportList);
+
   StatusBar2 = new QStatusBar(this);
   StatusBar2->setObjectName(QStringLiteral("StatusBar2"));
   StatusBar2->setFixedHeight(20);
@@ -188,6 +194,10 @@ void TForm2::GoToStoreLine(qsizetype line) {
   store_.TakeBackEdits();
   if (shownGeneration_ != store_.Generation()) RefreshText();
   Memo1->GoToLine(line);
+}
+
+void TForm2::ShowRecordReport(const RecordReport& report) {
+  ReportList->ShowReport(report);
 }
 
 void TForm2::showEvent(QShowEvent* event) {

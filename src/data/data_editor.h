@@ -26,7 +26,9 @@ class QToolButton;
 
 namespace velna {
 
+class RecordReportList;
 class RecordTextView;
+struct RecordReport;
 
 class TForm2 : public QWidget, public RecordStoreEditor {
   Q_OBJECT
@@ -57,6 +59,9 @@ class TForm2 : public QWidget, public RecordStoreEditor {
   // Puts the caret at the start of a line of the store (0-based) and scrolls it into sight.
   // Edits are taken back first, so the editor's lines are the store's lines.
   void GoToStoreLine(qsizetype line);
+  // The lines the last plotting pass did not plot, listed under the text (hidden when every
+  // record plotted); choosing one puts the caret on it.
+  void ShowRecordReport(const RecordReport& report);
 
   // Handlers, named after their controls.
   void FormCreate();
@@ -86,6 +91,7 @@ class TForm2 : public QWidget, public RecordStoreEditor {
   QToolButton* BtnEdSave = nullptr;
   QToolButton* BtnEdExit = nullptr;
   RecordTextView* Memo1 = nullptr;
+  RecordReportList* ReportList = nullptr;
   QStatusBar* StatusBar2 = nullptr;
   QLabel* StatusPanel[3] = {};
 

@@ -12,6 +12,7 @@
 
 #include "data/data_file.h"
 #include "data/plotting.h"
+#include "data/record_report_list.h"
 #include "data/record_text_view.h"
 #include "data_test_util.h"
 
@@ -109,6 +110,32 @@ TEST_F(TForm2Test, CaretReadOut) {
     EXPECT_EQ(Panel(0), QStringLiteral("1"));
     EXPECT_EQ(Panel(1), QStringLiteral("5"));
   }
+}
+
+// The lines the last pass did not plot are listed under the text; a click on an entry puts
+// the caret on its line. A pass where everything plots hides the list.
+TEST_F(TForm2Test, ReportListLeadsToTheLinesThatDidNotPlot) {
+  Store({"Herbarium", "53394512", "35.5,east,100", "Field notes", " x5.5,139.5"});
+  RecordReport report;
+  PlotViews views;
+  views.Reported = [&](const RecordReport& r) { report = r; };
+  PlotOnMap(store, state, series.table, views);
+  form.ShowRecordReport(report);
+  form.EditDataItemClick();
+  ASSERT_TRUE(form.ReportList->isVisible());
+  QAbstractItemModel* model = form.ReportList->model();
+  ASSERT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(model->index(0, 0).data().toString(),
+            QStringLiteral("3 行目: 35.5,east,100: 経度が数値ではありません"));
+
+  const QRect second = form.ReportList->visualRect(model->index(1, 0));
+  QTest::mouseClick(form.ReportList->viewport(), Qt::LeftButton, {}, second.center());
+  EXPECT_EQ(form.Memo1->Caret().Line, 4);
+
+  Store({"Herbarium", "53394512"});
+  PlotOnMap(store, state, series.table, views);
+  form.ShowRecordReport(report);
+  EXPECT_FALSE(form.ReportList->isVisible());
 }
 
 // Edits reach the store before any pass reads it, also when the editor was closed first.
