@@ -30,6 +30,7 @@
 #include "data/data_file.h"
 #include "data/legend_editor.h"
 #include "data/plotting.h"
+#include "data/record_report_list.h"
 #include "data/record_store.h"
 #include "export/figure_export.h"
 #include "platform/guard.h"
@@ -526,8 +527,18 @@ void TForm1::ReadOccurrenceItemClick() {
       Dialogs.Host.ExecuteOpen(OccurrenceDialog1) ? OccurrenceDialog1.FileName : QString();
   OccurrenceImportResult result =
       velna::ReadOccurrenceTable(*Store, CurrentPlotTarget(), Dialogs.Host, chosen, this);
-  if (result.Imported)
+  if (result.Imported) {
+    // The table's rows that gave no record join the pass's lines in the data editor's list
+    // and in the status bar's count.
+    if (!result.Skipped.empty()) {
+      Form2->ReportList->ShowTableRows(result.Path, result.Skipped, result.Categories);
+      StatusBar1->showMessage(
+          QStringLiteral("%1 件を描画, %2 件は描画されません")
+              .arg(LastReport.PlottedCount())
+              .arg(qsizetype(LastReport.Skipped.size() + result.Skipped.size())));
+    }
     LastOccurrenceImport = std::make_shared<const OccurrenceImportResult>(std::move(result));
+  }
   RepaintViews();
 }
 

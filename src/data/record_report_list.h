@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "data/record_report.h"
+#include "importers/occurrence_table.h"
 
 namespace velna {
 
@@ -19,8 +20,13 @@ class RecordReportModel : public QAbstractListModel {
  public:
   explicit RecordReportModel(const RecordStore& store, QObject* parent = nullptr);
 
+  // The lines of a pass; the rows of an earlier table go with it.
   void SetReport(const RecordReport& report);
   const RecordReport& Report() const { return report_; }
+  // The rows of an occurrence table that gave no record, after the pass's lines: they are
+  // in no line of the store, so they lead nowhere.
+  void SetTableRows(const QString& path, const std::vector<RowProblem>& rows,
+                    const std::vector<CategoryValue>& categories);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -28,6 +34,9 @@ class RecordReportModel : public QAbstractListModel {
  private:
   const RecordStore& store_;
   RecordReport report_;
+  QString tablePath_;
+  std::vector<RowProblem> tableRows_;
+  std::vector<CategoryValue> tableCategories_;
 };
 
 class RecordReportList : public QListView {
@@ -38,6 +47,8 @@ class RecordReportList : public QListView {
 
   // Shows the report's lines; the list hides itself when every record plotted.
   void ShowReport(const RecordReport& report);
+  void ShowTableRows(const QString& path, const std::vector<RowProblem>& rows,
+                     const std::vector<CategoryValue>& categories);
   RecordReportModel& Model() { return *model_; }
 
  signals:

@@ -33,8 +33,10 @@
 #include "app/version.h"
 #include "chart/series.h"
 #include "data/data_commands.h"
+#include "data/data_editor.h"
 #include "data/data_file.h"
 #include "data/plotting.h"
+#include "data/record_report_list.h"
 #include "data/record_store.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
@@ -520,6 +522,13 @@ TEST_F(MainWindowTest, OccurrenceTableFromTheFileMenu) {
   ASSERT_TRUE(form.LastOccurrenceImport);
   ASSERT_EQ(form.LastOccurrenceImport->Skipped.size(), 1u);
   EXPECT_EQ(form.LastOccurrenceImport->Skipped[0].Row, 3);
+  // The row is counted in the status bar and listed in the data editor.
+  EXPECT_EQ(form.StatusBar1->currentMessage(), QStringLiteral("1 件を描画, 1 件は描画されません"));
+  QAbstractItemModel* list = form.Form2->ReportList->model();
+  ASSERT_EQ(list->rowCount(), 1);
+  EXPECT_TRUE(
+      list->index(0, 0).data().toString().startsWith(QStringLiteral("occurrence.txt の 3 行: ")))
+      << list->index(0, 0).data().toString().toStdString();
 
   // A file that is no table: one message box, the records as they were.
   host.OpenAnswers.push_back(WriteFile(dir.filePath("notes.txt"), "just some notes\n"));
