@@ -56,36 +56,10 @@ class VectorTargetEngine : public QPaintEngine {
   void drawPoints(const QPointF* points, int n) override { out_.drawPoints(points, n); }
   void drawPoints(const QPoint* points, int n) override { out_.drawPoints(points, n); }
   void drawPolygon(const QPointF* points, int n, PolygonDrawMode mode) override {
-    switch (mode) {
-      case PolylineMode:
-        out_.drawPolyline(points, n);
-        break;
-      case ConvexMode:
-        out_.drawConvexPolygon(points, n);
-        break;
-      case WindingMode:
-        out_.drawPolygon(points, n, Qt::WindingFill);
-        break;
-      default:
-        out_.drawPolygon(points, n, Qt::OddEvenFill);
-        break;
-    }
+    ForwardPolygon(points, n, mode);
   }
   void drawPolygon(const QPoint* points, int n, PolygonDrawMode mode) override {
-    switch (mode) {
-      case PolylineMode:
-        out_.drawPolyline(points, n);
-        break;
-      case ConvexMode:
-        out_.drawConvexPolygon(points, n);
-        break;
-      case WindingMode:
-        out_.drawPolygon(points, n, Qt::WindingFill);
-        break;
-      default:
-        out_.drawPolygon(points, n, Qt::OddEvenFill);
-        break;
-    }
+    ForwardPolygon(points, n, mode);
   }
   void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override {
     out_.drawPixmap(r, pm, sr);
@@ -103,6 +77,25 @@ class VectorTargetEngine : public QPaintEngine {
   }
 
  private:
+  // Both point types of a polygon, in each of the engine's drawing modes.
+  template <class Point>
+  void ForwardPolygon(const Point* points, int n, PolygonDrawMode mode) {
+    switch (mode) {
+      case PolylineMode:
+        out_.drawPolyline(points, n);
+        break;
+      case ConvexMode:
+        out_.drawConvexPolygon(points, n);
+        break;
+      case WindingMode:
+        out_.drawPolygon(points, n, Qt::WindingFill);
+        break;
+      default:
+        out_.drawPolygon(points, n, Qt::OddEvenFill);
+        break;
+    }
+  }
+
   void SetPen(QPen pen) {
     if (pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen) pen.setCapStyle(Qt::FlatCap);
     // A one-pixel outline with mitred corners (within the miter limit it is the same line):
