@@ -391,11 +391,7 @@ void TForm1::InitializeVariables() {
   // The category table's series; its legend-editor controls come with the legend editor.
   Views->FillCategoryTable(Categories);
   MrkEd->FillCategoryTable(Categories);
-  State.CategoryCount = 0;
-  State.FitToWidth = true;
-  State.LegendX = 50;
-  State.LegendY = 50;
-  State.Magnification = 1;
+  SetStartValues(State);
 }
 
 // ---- commands ----

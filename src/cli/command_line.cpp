@@ -223,11 +223,7 @@ int Run(const CommandLine& line, ConsoleDialogHost& host) {
   MapViews views(sheet, &area, state);
   auto* board = new SettingBoard(sheet, state, dialogs);
   views.FillCategoryTable(categories);
-  state.CategoryCount = 0;
-  state.FitToWidth = true;
-  state.LegendX = 50;
-  state.LegendY = 50;
-  state.Magnification = 1;
+  SetStartValues(state);
   state.IniFileName = QFileInfo(line.Settings).absoluteFilePath();
 
   StepProgress progress;

@@ -89,6 +89,17 @@ struct MapState {
   DrawingRange Range() const { return {LonWest, LatSouth, LonEast, LatNorth}; }
 };
 
+// The start values of a run, before the settings file is read: no category yet, the views
+// fitted to the window at magnification 1, the legend at (50, 50). The window and the
+// command line start from the same state.
+inline void SetStartValues(MapState& state) {
+  state.CategoryCount = 0;
+  state.FitToWidth = true;
+  state.LegendX = 50;
+  state.LegendY = 50;
+  state.Magnification = 1;
+}
+
 // For each legend category: its point series in the three views and its five legend-editor
 // controls (null until the legend editor exists). Rows 1..6; row 0 is not used.
 struct CategoryRow {
