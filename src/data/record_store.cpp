@@ -16,21 +16,76 @@ namespace {
 
 }  // namespace
 
+void LineStarts::PushSlow(qsizetype offset) {
+  const qsizetype i = Size();
+  if ((i & kGroupMask) == 0) {
+    groups_.push_back({offset, -1});
+    near_.push_back(0);
+    return;
+  }
+  Group& group = groups_.back();
+  if (group.Far < 0) {
+    const qsizetype distance = offset - group.Base;
+    if (distance <= 0xFFFF) {
+      near_.push_back(std::uint16_t(distance));
+      return;
+    }
+    // The group's lines spread too far for 16 bits: from here on it keeps full offsets.
+    group.Far = qsizetype(far_.size());
+    far_.resize(far_.size() + std::size_t(kGroupLines));
+    for (qsizetype k = i & ~kGroupMask; k < i; ++k)
+      far_[std::size_t(group.Far + (k & kGroupMask))] = group.Base + near_[std::size_t(k)];
+  }
+  far_[std::size_t(group.Far + (i & kGroupMask))] = offset;
+  near_.push_back(0);
+}
+
+void LineStarts::Truncate(qsizetype count) {
+  if (count < 0 || count >= Size()) return;
+  near_.resize(std::size_t(count));
+  groups_.resize(std::size_t((count + kGroupMask) >> kGroupShift));
+  // Wide groups hold their full offsets in the order of the groups: what the last wide group
+  // kept still needs stays, the rest goes.
+  qsizetype farSize = 0;
+  for (auto group = groups_.rbegin(); group != groups_.rend(); ++group) {
+    if (group->Far >= 0) {
+      farSize = group->Far + kGroupLines;
+      break;
+    }
+  }
+  far_.resize(std::size_t(farSize));
+}
+
+void LineStarts::Reserve(qsizetype lines) {
+  if (lines <= 0) return;
+  near_.reserve(near_.size() + std::size_t(lines));
+  groups_.reserve(groups_.size() + std::size_t(lines >> kGroupShift) + 1);
+}
+
+void LineStarts::Release() {
+  LineStarts none;
+  Swap(none);
+}
+
+void LineStarts::Swap(LineStarts& other) noexcept {
+  groups_.swap(other.groups_);
+  near_.swap(other.near_);
+  far_.swap(other.far_);
+}
+
 RecordStore::~RecordStore() {
   if (editor_) editor_->StoreDestroyed();
 }
 
 void RecordStore::Clear() {
   text_.clear();
-  starts_ = {};
-  wraps_.clear();
+  starts_.Release();
   Changed();
 }
 
 void RecordStore::SwapLines(RecordStore& other) {
   text_.swap(other.text_);
-  starts_.swap(other.starts_);
-  wraps_.swap(other.wraps_);
+  starts_.Swap(other.starts_);
   Changed();
   other.Changed();
 }
@@ -38,9 +93,7 @@ void RecordStore::SwapLines(RecordStore& other) {
 void RecordStore::TruncateLines(qsizetype count) {
   if (count < 0 || count >= Count()) return;
   text_.truncate(Start(count));
-  starts_.resize(std::size_t(count));
-  // The 4 GB marks of the lines cut off go with them.
-  while (!wraps_.empty() && wraps_.back() >= count) wraps_.pop_back();
+  starts_.Truncate(count);
   Changed();
 }
 
@@ -57,20 +110,19 @@ void RecordStore::ReplaceLine(qsizetype i, QByteArrayView line) {
   const qsizetype oldSize = Line(i).size();
   const qsizetype shift = line.size() - oldSize;
   // The lines after it move by the change in length; their offsets are set again, since a
-  // move may cross a 4 GB mark.
+  // move may change how their group holds them.
   std::vector<qsizetype> later;
-  later.reserve(starts_.size() - std::size_t(i) - 1);
+  later.reserve(std::size_t(Count() - i - 1));
   for (qsizetype k = i + 1; k < Count(); ++k) later.push_back(Start(k) + shift);
   text_.replace(begin, oldSize, line);
-  starts_.resize(std::size_t(i) + 1);
-  while (!wraps_.empty() && wraps_.back() > i) wraps_.pop_back();
-  for (const qsizetype start : later) PushStart(start);
+  starts_.Truncate(i + 1);
+  for (const qsizetype start : later) starts_.Push(start);
   Changed();
 }
 
 void RecordStore::AppendRaw(QByteArrayView line) {
   const qsizetype at = text_.size();
-  PushStart(at);
+  starts_.Push(at);
   // One growth of the buffer for the line and its LF (within the room a load reserves).
   text_.resize(at + line.size() + 1);
   char* out = text_.data() + at;
@@ -78,15 +130,9 @@ void RecordStore::AppendRaw(QByteArrayView line) {
   out[line.size()] = '\n';
 }
 
-void RecordStore::PushStart(qsizetype offset) {
-  while (qsizetype(wraps_.size()) < (offset >> 32)) wraps_.push_back(Count());
-  starts_.push_back(std::uint32_t(offset));
-}
-
 void RecordStore::AssignText(QByteArrayView text) {
   text_.clear();
-  starts_.clear();
-  wraps_.clear();
+  starts_.Truncate(0);
   text_.reserve(text.size() + 1);
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -102,12 +148,11 @@ void RecordStore::AssignText(QByteArrayView text) {
 void RecordStore::AssignBuffer(QByteArray&& text) {
   if (!text.isEmpty() && !text.endsWith('\n')) text.append('\n');
   text_ = std::move(text);
-  starts_.clear();
-  wraps_.clear();
+  starts_.Truncate(0);
   const char* const begin = text_.constData();
   const char* const end = begin + text_.size();
   for (const char* p = begin; p < end;) {
-    PushStart(p - begin);
+    starts_.Push(p - begin);
     const void* lf = std::memchr(p, '\n', std::size_t(end - p));
     p = static_cast<const char*>(lf) + 1;
   }

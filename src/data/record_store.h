@@ -2,10 +2,10 @@
 // the records in memory.
 //
 // The lines live in one contiguous buffer, each followed by a line feed, with the offset of
-// every line beside it: a million records cost two allocations, and the buffer is at once the
-// text the data editor shows (each line plus LF). Offsets are kept in 32 bits, with the
-// lines where the buffer passes each 4 GB mark beside them: four bytes a line, so that the
-// 16.8 million short lines of a 200 MB file fit in well under one and a half times the file.
+// every line beside it: a million records cost a few allocations, and the buffer is at once
+// the text the data editor shows (each line plus LF). The offsets take about two and a
+// quarter bytes a line (LineStarts), so that the lines of a file of short records fit in well
+// under one and a half times the file.
 //
 // The store and the data editor's text control.
 // The store is the authority. The editor (TForm2) draws the store's lines where they are and
@@ -25,13 +25,70 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace velna {
 
 class RecordStore;
+
+// The offsets of the lines in the store's buffer, in order, in about 2.25 bytes a line: one
+// full offset for each group of 64 lines and, for every line, its distance from its group's
+// offset in 16 bits. A group whose lines spread over 64 KB or more (lines of a kilobyte on
+// average) keeps the full offsets of its 64 lines beside, so any offset and any buffer size
+// fit, and every look-up stays a constant step.
+class LineStarts {
+ public:
+  qsizetype Size() const { return qsizetype(near_.size()); }
+  qsizetype operator[](qsizetype i) const {
+    const Group& group = groups_[std::size_t(i >> kGroupShift)];
+    if (group.Far < 0) return group.Base + qsizetype(near_[std::size_t(i)]);
+    return far_[std::size_t(group.Far + (i & kGroupMask))];
+  }
+  // The offsets of line i and of the line after it (end: past the last line).
+  void Bounds(qsizetype i, qsizetype end, qsizetype& begin, qsizetype& next) const {
+    const Group& group = groups_[std::size_t(i >> kGroupShift)];
+    if (group.Far < 0 && ((i + 1) & kGroupMask) != 0 && i + 1 < Size()) {
+      begin = group.Base + qsizetype(near_[std::size_t(i)]);
+      next = group.Base + qsizetype(near_[std::size_t(i) + 1]);
+      return;
+    }
+    begin = (*this)[i];
+    next = i + 1 < Size() ? (*this)[i + 1] : end;
+  }
+  // Appends the offset of the next line (never below the last one).
+  void Push(qsizetype offset) {
+    const qsizetype i = Size();
+    if ((i & kGroupMask) != 0) {
+      const Group& group = groups_.back();
+      if (group.Far < 0 && offset - group.Base <= 0xFFFF) {
+        near_.push_back(std::uint16_t(offset - group.Base));
+        return;
+      }
+    }
+    PushSlow(offset);
+  }
+  // Keeps the first count offsets.
+  void Truncate(qsizetype count);
+  // Room for lines more offsets without regrowth.
+  void Reserve(qsizetype lines);
+  // Drops every offset and lets the memory go.
+  void Release();
+  void Swap(LineStarts& other) noexcept;
+
+ private:
+  static constexpr int kGroupShift = 6;
+  static constexpr qsizetype kGroupLines = qsizetype(1) << kGroupShift;
+  static constexpr qsizetype kGroupMask = kGroupLines - 1;
+  void PushSlow(qsizetype offset);  // a group's first line, or a line of a wide group
+  struct Group {
+    qsizetype Base;  // offset of the group's first line
+    qsizetype Far;   // where the group's full offsets start in far_; -1: none (near_ holds them)
+  };
+  std::vector<Group> groups_;
+  std::vector<std::uint16_t> near_;  // each line's offset minus its group's Base
+  std::vector<qsizetype> far_;       // kGroupLines full offsets for each wide group, in order
+};
 
 // What the store needs of the text control that shows it.
 class RecordStoreEditor {
@@ -67,12 +124,12 @@ class RecordStore {
   // lines the user sees; an i outside the lines after that changes nothing.
   void ReplaceLine(qsizetype i, QByteArrayView line);
 
-  qsizetype Count() const { return qsizetype(starts_.size()); }
+  qsizetype Count() const { return starts_.Size(); }
 
   // Line i (0-based, without its line break). The view is valid until the store changes.
   QByteArrayView Line(qsizetype i) const {
-    const qsizetype begin = Start(i);
-    const qsizetype end = i + 1 < Count() ? Start(i + 1) : qsizetype(text_.size());
+    qsizetype begin = 0, end = 0;
+    starts_.Bounds(i, qsizetype(text_.size()), begin, end);
     return QByteArrayView(text_.constData() + begin, end - begin - 1);
   }
 
@@ -112,7 +169,7 @@ class RecordStore {
     // of eight bytes or more, of the offsets: a regrowth would hold both copies at once).
     void Reserve(qsizetype bytes) {
       store_.text_.reserve(store_.text_.size() + bytes);
-      store_.starts_.reserve(store_.starts_.size() + std::size_t(bytes / 8));
+      store_.starts_.Reserve(bytes / 8);
     }
 
    private:
@@ -127,17 +184,10 @@ class RecordStore {
  private:
   void AppendRaw(QByteArrayView line);
   void Changed();
-  void PushStart(qsizetype offset);
-  qsizetype Start(qsizetype i) const {
-    qsizetype high = 0;
-    if (!wraps_.empty())  // a buffer past 4 GB: the marks passed before line i
-      high = qsizetype(std::upper_bound(wraps_.begin(), wraps_.end(), i) - wraps_.begin());
-    return (high << 32) | qsizetype(starts_[std::size_t(i)]);
-  }
+  qsizetype Start(qsizetype i) const { return starts_[i]; }
 
-  QByteArray text_;                    // every line followed by LF
-  std::vector<std::uint32_t> starts_;  // offset of each line in text_, its low 32 bits
-  std::vector<qsizetype> wraps_;       // the first line past each 4 GB of text_
+  QByteArray text_;    // every line followed by LF
+  LineStarts starts_;  // offset of each line in text_
   RecordStoreEditor* editor_ = nullptr;
   std::uint64_t generation_ = 0;
   bool takingBack_ = false;

@@ -67,6 +67,63 @@ TEST(RecordStore, ReplacedLineKeepsItsPlaceAndTheOthersTheirBytes) {
   EXPECT_EQ(store.Line(5), QByteArray("53394513"));
 }
 
+// Lines short and long side by side: groups of lines whose offsets fit in 16 bits, groups
+// that spread over 64 KB, and changes that move lines from one kind of group to the other.
+TEST(RecordStore, LinesOfEveryLengthSurviveAppendReplaceTruncateAndSwap) {
+  Strings reference;
+  RecordStore store;
+  auto line = [](std::size_t n, char c) { return std::string(n, c); };
+  auto append = [&](const std::string& text) {
+    store.Append(QByteArrayView(text.data(), qsizetype(text.size())));
+    reference.push_back(text);
+  };
+  // 700 lines: runs of short records, a run of 2 KB lines (wide groups), single 70 KB lines
+  // in the middle of a group and at a group's first and last line.
+  for (int i = 0; i < 700; ++i) {
+    std::size_t size = std::size_t(i % 13);
+    if (i >= 200 && i < 300) size = 2000 + std::size_t(i);
+    if (i == 64 || i == 127 || i == 450 || i == 511) size = 70000;
+    append(line(size, char('a' + i % 26)));
+  }
+  ASSERT_EQ(Lines(store), reference);
+
+  // A short line made long shifts every later line past 64 KB within its group; a long one
+  // made short brings them back.
+  store.ReplaceLine(5, QByteArray(100000, 'x'));
+  reference[5] = line(100000, 'x');
+  store.ReplaceLine(450, "short");
+  reference[450] = "short";
+  store.ReplaceLine(699, "");
+  reference[699] = "";
+  ASSERT_EQ(Lines(store), reference);
+
+  // Cut inside a wide group and inside a narrow one, then append on: the cut group goes on.
+  for (const qsizetype count : {qsizetype(270), qsizetype(130), qsizetype(100)}) {
+    store.TruncateLines(count);
+    reference.resize(std::size_t(count));
+    ASSERT_EQ(Lines(store), reference) << count;
+    for (int i = 0; i < 40; ++i) append(line(i % 2 ? 3000 : 7, 'z'));
+    ASSERT_EQ(Lines(store), reference) << count;
+  }
+
+  const QByteArray text = store.Text().toByteArray();
+  RecordStore copy;
+  copy.AssignText(text);
+  EXPECT_EQ(Lines(copy), reference);
+  RecordStore given;
+  given.AssignBuffer(QByteArray(text));
+  EXPECT_EQ(Lines(given), reference);
+
+  RecordStore other;
+  other.Append("one");
+  store.SwapLines(other);
+  EXPECT_EQ(Lines(store), Strings{"one"});
+  EXPECT_EQ(Lines(other), reference);
+  store.Clear();
+  store.Append("after");
+  EXPECT_EQ(Lines(store), Strings{"after"});
+}
+
 TEST(RecordStore, SavesWithCrLf) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("out.grd"));
