@@ -20,7 +20,13 @@ namespace velna {
 
 namespace {
 
+// The file's start is read as one chunk of 1 MB, for the encoding to be recognised from
+// enough of it; after that the reader goes on in chunks of 256 KB within a buffer that grows
+// only for a line longer than that, and shrinks back after it. The buffer is a transient
+// beside whatever the caller keeps of the lines (the record store holds the whole file), so
+// it stays small.
 constexpr qsizetype kChunk = qsizetype(1) << 20;
+constexpr qsizetype kRefill = qsizetype(256) << 10;
 
 [[noreturn]] void Throw(const QString& message) {
   throw std::runtime_error(message.toStdString());
@@ -162,7 +168,19 @@ void TextLineReader::ThrowTooLong(qint64 line) const {
 bool TextLineReader::Refill() {
   if (eof_) return false;
   if (pos_ > 0) {
-    buffer_.remove(0, pos_);
+    // What is left of the buffer (part of a line) moves to its front, in the same
+    // allocation; a buffer far larger than a chunk (the first one, or one that held a long
+    // line) is given up for one of the size needed.
+    const qsizetype rest = buffer_.size() - pos_;
+    if (buffer_.capacity() > 2 * (rest + kRefill)) {
+      QByteArray smaller;
+      smaller.reserve(rest + kRefill);
+      smaller.append(QByteArrayView(buffer_.constData() + pos_, rest));
+      buffer_.swap(smaller);
+    } else {
+      std::memmove(buffer_.data(), buffer_.constData() + pos_, std::size_t(rest));
+      buffer_.resize(rest);
+    }
     scanned_ -= pos_;
     if (lfAt_ >= 0) lfAt_ -= pos_;
     if (crAt_ >= 0) crAt_ -= pos_;
@@ -172,15 +190,15 @@ bool TextLineReader::Refill() {
   }
   qint64 got = 0;
   if (utf16_) {
-    raw_.resize(kChunk);
-    got = file_.read(raw_.data(), kChunk);
+    raw_.resize(kRefill);
+    got = file_.read(raw_.data(), kRefill);
     if (got < 0) Throw(CannotReadMessage(path_));
     if (got > 0)
       buffer_ += QString(utf16_->decode(QByteArrayView(raw_.constData(), qsizetype(got)))).toUtf8();
   } else {
     const qsizetype old = buffer_.size();
-    buffer_.resize(old + kChunk);
-    got = file_.read(buffer_.data() + old, kChunk);
+    buffer_.resize(old + kRefill);
+    got = file_.read(buffer_.data() + old, kRefill);
     buffer_.resize(old + std::max<qsizetype>(0, qsizetype(got)));
     if (got < 0) Throw(CannotReadMessage(path_));
   }

@@ -38,6 +38,17 @@ class TextFileTest : public ::testing::Test {
     }
     return lines;
   }
+  // Every line of the reader, as CP932.
+  static QList<QByteArray> Cp932Lines(TextLineReader& reader) {
+    QList<QByteArray> lines;
+    QByteArrayView line;
+    while (reader.Next(line)) {
+      QByteArray cp932;
+      EXPECT_TRUE(LineToCp932(line, reader.Encoding(), cp932)) << reader.LineNumber();
+      lines.append(cp932);
+    }
+    return lines;
+  }
   static QString Message(const std::function<void()>& f) {
     try {
       f();
@@ -73,13 +84,7 @@ TEST_F(TextFileTest, LinesOfEveryEncodingAndLineEnd) {
     SCOPED_TRACE(c.name);
     const QString path = Write(QString::fromLatin1(c.name), c.bytes);
     TextLineReader reader(path);
-    QList<QByteArray> lines;
-    QByteArrayView line;
-    while (reader.Next(line)) {
-      QByteArray cp932;
-      ASSERT_TRUE(LineToCp932(line, reader.Encoding(), cp932));
-      lines.append(cp932);
-    }
+    const QList<QByteArray> lines = Cp932Lines(reader);
     EXPECT_EQ(reader.FileKind().Encoding, c.fileEncoding);
     QList<QByteArray> want;
     for (const QByteArray& w : expected)
@@ -111,6 +116,36 @@ TEST_F(TextFileTest, LineBreaksAcrossChunks) {
   lines = ReadAll(Write("cut", cut));
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines[1], "b");
+}
+
+TEST_F(TextFileTest, LinesOfMixedLengthsAndBreaksComeOutWholeInEveryEncoding) {
+  // 4 MB of lines from empty to 3 KB (one of 600 KB), with CR LF, LF and lone CR breaks and
+  // Japanese text: the reading chunks cut lines, CR LF pairs and characters at every kind of
+  // place. What comes out must be the lines the whole text splits into.
+  QString text;
+  QList<QByteArray> want;
+  const char* breaks[] = {"\r\n", "\n", "\r"};
+  for (int i = 0; text.size() < (2 << 20); ++i) {
+    QString line = QString::number(i) + QStringLiteral(" ブナ");
+    line += QString((i * 7919) % 3001, QChar(u'a' + i % 26));
+    if (i == 2000) line += QString(600 << 10, u'z');
+    text += line + QLatin1String(breaks[(i / 3) % 3]);
+    want.append(EncodeText(line, {TextEncoding::Cp932, false}));
+  }
+  const struct {
+    const char* name;
+    TextKind kind;
+  } cases[] = {{"cp932", {TextEncoding::Cp932, false}},
+               {"utf8", {TextEncoding::Utf8, false}},
+               {"utf16le", {TextEncoding::Utf16Le, true}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextLineReader reader(Write(QString::fromLatin1(c.name), EncodeText(text, c.kind)));
+    const QList<QByteArray> lines = Cp932Lines(reader);
+    ASSERT_EQ(lines.size(), want.size());
+    for (qsizetype i = 0; i < want.size(); ++i) ASSERT_EQ(lines[i], want[i]) << "line " << i;
+    EXPECT_EQ(reader.BytesRead(), reader.FileSize());
+  }
 }
 
 TEST_F(TextFileTest, LongLinesAreBoundedWithTheirNumber) {
