@@ -11,6 +11,7 @@
 
 #include "data/plotting.h"
 #include "data_test_util.h"
+#include "platform/progress.h"
 #include "platform/text_encoding.h"
 
 namespace velna {
@@ -210,6 +211,49 @@ TEST_F(LoadDataFileTest, EveryEncodingAndLineEndStoresTheSameLines) {
   }
   EXPECT_EQ(twinSeries.table[1].H->Count(), 2u);
   EXPECT_EQ(twinSeries.table[2].H->Count(), 1u);
+}
+
+// The store makes room for the file's size before it reads; a file that grows while it is
+// read (a logger still writing it) outgrows that room, and every line must still arrive
+// whole, in order, the appended ones too.
+TEST_F(LoadDataFileTest, FileThatGrowsWhileReadKeepsEveryLine) {
+  auto lines = [](int from, int count) {
+    QByteArray text;
+    for (int i = from; i < from + count; ++i)
+      text += "5339" + QByteArray::number(4500 + i % 100) + " \x83\x75\x83\x69 " +
+              QByteArray::number(i) + "\r\n";
+    return text;
+  };
+  const QByteArray first = lines(0, 20000);      // about 0.4 MB
+  const QByteArray more = lines(20000, 150000);  // about 3 MB more
+  const QString path = Write(first);
+  struct Appending : Progress {
+    QString path;
+    QByteArray more;
+    bool done = false;
+    void Begin(const QString&, std::int64_t) override {}
+    bool Advance(std::int64_t) override {
+      if (!done) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::Append));
+        EXPECT_EQ(file.write(more), more.size());
+        done = true;
+      }
+      return true;
+    }
+  } progress;
+  progress.path = path;
+  progress.more = more;
+  store.Append("old line");
+  LoadDataFile(store, path, true, nullptr, &progress);
+  ASSERT_TRUE(progress.done);
+  RecordStore want;
+  want.AssignText(QByteArray(first + more).replace("\r\n", "\n"));
+  EXPECT_EQ(Lines(store), Lines(want));
+  // The store goes on past its room as well.
+  store.Append("53394512");
+  EXPECT_EQ(store.Line(store.Count() - 1), QByteArray("53394512"));
+  EXPECT_EQ(store.Count(), 170001);
 }
 
 // A UTF-8 line that CP932 cannot hold is reported with its line, not stored as "?"; a
