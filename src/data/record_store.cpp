@@ -1,6 +1,7 @@
 #include "data/record_store.h"
 
 #include <QDir>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -30,28 +31,64 @@ void LineStarts::PushSlow(qsizetype offset) {
       near_.push_back(std::uint16_t(distance));
       return;
     }
-    // The group's lines spread too far for 16 bits: from here on it keeps full offsets.
-    group.Far = qsizetype(far_.size());
-    far_.resize(far_.size() + std::size_t(kGroupLines));
-    for (qsizetype k = i & ~kGroupMask; k < i; ++k)
-      far_[std::size_t(group.Far + (k & kGroupMask))] = group.Base + near_[std::size_t(k)];
+    MakeWide(group, i & ~kGroupMask);
   }
   far_[std::size_t(group.Far + (i & kGroupMask))] = offset;
   near_.push_back(0);
+}
+
+// The group's lines spread too far for 16 bits: from here on it keeps full offsets.
+void LineStarts::MakeWide(Group& group, qsizetype first) {
+  group.Far = qsizetype(far_.size());
+  far_.resize(far_.size() + std::size_t(kGroupLines));
+  const qsizetype end = std::min(Size(), first + kGroupLines);
+  for (qsizetype k = first; k < end; ++k)
+    far_[std::size_t(group.Far + (k & kGroupMask))] = group.Base + near_[std::size_t(k)];
+}
+
+void LineStarts::Shift(qsizetype from, qsizetype delta) {
+  if (delta == 0 || from < 0 || from >= Size()) return;
+  std::size_t g = std::size_t(from >> kGroupShift);
+  if ((from & kGroupMask) != 0) {
+    // The rest of from's group moves against its group's offset, which stays.
+    Group& group = groups_[g];
+    const qsizetype end = std::min(Size(), (qsizetype(g) + 1) << kGroupShift);
+    if (group.Far < 0) {
+      for (qsizetype k = from; k < end; ++k) {
+        const qsizetype distance = qsizetype(near_[std::size_t(k)]) + delta;
+        if (distance < 0 || distance > 0xFFFF) {
+          MakeWide(group, qsizetype(g) << kGroupShift);
+          break;
+        }
+      }
+    }
+    for (qsizetype k = from; k < end; ++k) {
+      if (group.Far < 0)
+        near_[std::size_t(k)] = std::uint16_t(near_[std::size_t(k)] + delta);
+      else
+        far_[std::size_t(group.Far + (k & kGroupMask))] += delta;
+    }
+    ++g;
+  }
+  // Every later group moves as a whole.
+  for (; g < groups_.size(); ++g) {
+    Group& group = groups_[g];
+    group.Base += delta;
+    if (group.Far >= 0) {
+      for (qsizetype k = 0; k < kGroupLines; ++k) far_[std::size_t(group.Far + k)] += delta;
+    }
+  }
 }
 
 void LineStarts::Truncate(qsizetype count) {
   if (count < 0 || count >= Size()) return;
   near_.resize(std::size_t(count));
   groups_.resize(std::size_t((count + kGroupMask) >> kGroupShift));
-  // Wide groups hold their full offsets in the order of the groups: what the last wide group
-  // kept still needs stays, the rest goes.
+  // The full offsets of the wide groups that went go with them, as far as they lie past
+  // those of every group kept.
   qsizetype farSize = 0;
-  for (auto group = groups_.rbegin(); group != groups_.rend(); ++group) {
-    if (group->Far >= 0) {
-      farSize = group->Far + kGroupLines;
-      break;
-    }
+  for (const Group& group : groups_) {
+    if (group.Far >= 0) farSize = std::max(farSize, group.Far + kGroupLines);
   }
   far_.resize(std::size_t(farSize));
 }
@@ -108,15 +145,9 @@ void RecordStore::ReplaceLine(qsizetype i, QByteArrayView line) {
   if (i < 0 || i >= Count()) return;
   const qsizetype begin = Start(i);
   const qsizetype oldSize = Line(i).size();
-  const qsizetype shift = line.size() - oldSize;
-  // The lines after it move by the change in length; their offsets are set again, since a
-  // move may change how their group holds them.
-  std::vector<qsizetype> later;
-  later.reserve(std::size_t(Count() - i - 1));
-  for (qsizetype k = i + 1; k < Count(); ++k) later.push_back(Start(k) + shift);
+  // The lines after it move by the change in length, their offsets in place.
   text_.replace(begin, oldSize, line);
-  starts_.Truncate(i + 1);
-  for (const qsizetype start : later) starts_.Push(start);
+  starts_.Shift(i + 1, line.size() - oldSize);
   Changed();
 }
 

@@ -68,6 +68,9 @@ class LineStarts {
     }
     PushSlow(offset);
   }
+  // Adds delta to the offsets of the lines from line from on (a line before them changed
+  // its length by delta).
+  void Shift(qsizetype from, qsizetype delta);
   // Keeps the first count offsets.
   void Truncate(qsizetype count);
   // Room for lines more offsets without regrowth.
@@ -80,14 +83,16 @@ class LineStarts {
   static constexpr int kGroupShift = 6;
   static constexpr qsizetype kGroupLines = qsizetype(1) << kGroupShift;
   static constexpr qsizetype kGroupMask = kGroupLines - 1;
-  void PushSlow(qsizetype offset);  // a group's first line, or a line of a wide group
   struct Group {
     qsizetype Base;  // offset of the group's first line
     qsizetype Far;   // where the group's full offsets start in far_; -1: none (near_ holds them)
   };
+  void PushSlow(qsizetype offset);               // a group's first line, or a line of a wide group
+  void MakeWide(Group& group, qsizetype first);  // group's first line: first
+
   std::vector<Group> groups_;
   std::vector<std::uint16_t> near_;  // each line's offset minus its group's Base
-  std::vector<qsizetype> far_;       // kGroupLines full offsets for each wide group, in order
+  std::vector<qsizetype> far_;       // kGroupLines full offsets for each wide group
 };
 
 // What the store needs of the text control that shows it.

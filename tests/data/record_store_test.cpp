@@ -87,14 +87,18 @@ TEST(RecordStore, LinesOfEveryLengthSurviveAppendReplaceTruncateAndSwap) {
   }
   ASSERT_EQ(Lines(store), reference);
 
-  // A short line made long shifts every later line past 64 KB within its group; a long one
-  // made short brings them back.
+  // A short line made long shifts every later line of its group past 64 KB; a long one made
+  // short moves them back, within a wide group and within a narrow one.
   store.ReplaceLine(5, QByteArray(100000, 'x'));
   reference[5] = line(100000, 'x');
   store.ReplaceLine(450, "short");
   reference[450] = "short";
   store.ReplaceLine(699, "");
   reference[699] = "";
+  store.ReplaceLine(10, "");  // shorter, within a group of short lines
+  reference[10] = "";
+  store.ReplaceLine(63, "the last line of a group");
+  reference[63] = "the last line of a group";
   ASSERT_EQ(Lines(store), reference);
 
   // Cut inside a wide group and inside a narrow one, then append on: the cut group goes on.
