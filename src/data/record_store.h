@@ -87,8 +87,10 @@ class LineStarts {
     qsizetype Base;  // offset of the group's first line
     qsizetype Far;   // where the group's full offsets start in far_; -1: none (near_ holds them)
   };
-  void PushSlow(qsizetype offset);               // a group's first line, or a line of a wide group
-  void MakeWide(Group& group, qsizetype first);  // group's first line: first
+  // A group's first line, or a line of a wide group or of one that turns wide.
+  void PushSlow(qsizetype offset);
+  // Gives the group (first: its first line) full offsets in far_.
+  void MakeWide(Group& group, qsizetype first);
 
   std::vector<Group> groups_;
   std::vector<std::uint16_t> near_;  // each line's offset minus its group's Base
