@@ -31,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   RecordStore store;
   LoadDataFile(store, path, true);
+  // Lines break at LF, CR LF and a lone CR.
   std::size_t breaks = 0;
-  for (std::size_t i = 1; i < size; ++i) breaks += data[i] == '\n';
+  for (std::size_t i = 1; i < size; ++i)
+    breaks += data[i] == '\n' || (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n'));
   if (std::size_t(store.Count()) > breaks + 1) std::abort();
   for (qsizetype i = 0; i < store.Count(); ++i) {
     const QByteArrayView line = store.Line(i);
