@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "chart/series.h"
@@ -30,7 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.write(reinterpret_cast<const char*>(data) + 1, qint64(size - 1));
   }
   RecordStore store;
-  LoadDataFile(store, path, true);
+  try {
+    LoadDataFile(store, path, true);
+  } catch (const std::runtime_error&) {
+    // A line CP932 cannot hold (a file taken for UTF-8 or UTF-16) stops the load with its
+    // message; the lines before it stay and must hold as well.
+  }
   // Lines break at LF, CR LF and a lone CR.
   std::size_t breaks = 0;
   for (std::size_t i = 1; i < size; ++i)
