@@ -123,6 +123,7 @@ TForm1::TForm1(QStringList arguments, DialogHost* dialogs, QWidget* parent)
   AboutBox = new TAboutBox(this);
   AboutBox->hide();
   Export = std::make_unique<FigureExport>(State, *Views);
+  Export->ProgressHost = &Dialogs.Host;  // long exports show their progress and can be cancelled
   ConnectDataCommands();
   ConnectDisplayOptions();
   ConnectExport();
