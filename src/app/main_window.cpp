@@ -522,6 +522,8 @@ void TForm1::ReadOccurrenceItemClick() {
     OccurrenceDialog1.InitialDir = ExtractFileDir(State.DataFileName);
   const QString chosen =
       Dialogs.Host.ExecuteOpen(OccurrenceDialog1) ? OccurrenceDialog1.FileName : QString();
+  // Also after a cancel: the views may have shown the pass half done while its progress was up.
+  ScopeExit repaint([this] { RepaintViews(); });
   OccurrenceImportResult result =
       velna::ReadOccurrenceTable(*Store, CurrentPlotTarget(), Dialogs.Host, chosen, this);
   if (result.Imported) {
@@ -536,7 +538,6 @@ void TForm1::ReadOccurrenceItemClick() {
     }
     LastOccurrenceImport = std::make_shared<const OccurrenceImportResult>(std::move(result));
   }
-  RepaintViews();
 }
 
 void TForm1::ClearPlotItemClick() {

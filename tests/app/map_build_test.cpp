@@ -4,11 +4,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -155,6 +157,48 @@ TEST_F(MapBuildTest, NewMapButtonBuildsAndTheWindowShowsTheResult) {
   EXPECT_EQ(form.PanelText(2), "3次");
   EXPECT_EQ(form.PanelText(4), "なし");
   EXPECT_TRUE(form.EditMenu->isEnabled());
+}
+
+// The File and Edit menus' exports report to the dialog host's progress; a cancel there (as
+// the dialog's button gives it) writes nothing, leaves the clipboard alone and shows no box.
+TEST_F(MapBuildTest, ExportsFromTheMenusCanBeCancelled) {
+  TForm1 form({}, &host);
+  PointBoard(form);
+  form.Board->NewMapBtn->click();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  auto contents = [](const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QString emf = WriteFile("old.emf", "an older figure");
+  const QString pdf = dir.filePath("plants-3D.pdf");
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setText(QStringLiteral("before"));
+
+  host.CancelAtStep = FigureDrawingStep();
+  host.SaveAnswers = {emf, pdf};
+  host.SaveFilterAnswers = {4, 1};  // the metafile's filter, then PDF
+  form.SaveToEMFItem->trigger();
+  form.SaveFigureItem->trigger();
+  form.CopyEMFItem->trigger();
+  EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  EXPECT_EQ(host.ProgressTitles.count(QStringLiteral("図を書き出す")), 3);
+  EXPECT_EQ(contents(emf), QByteArray("an older figure"));
+  EXPECT_FALSE(QFileInfo::exists(pdf));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+            (QStringList{"japan.mdt", "old.emf", "plants.grd"}));
+  EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+
+  host.CancelAtStep.clear();
+  host.SaveAnswers = {emf, pdf};
+  host.SaveFilterAnswers = {4, 1};
+  form.SaveToEMFItem->trigger();
+  form.SaveFigureItem->trigger();
+  form.CopyEMFItem->trigger();
+  EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  EXPECT_TRUE(contents(emf).startsWith(QByteArray("\x01\x00\x00\x00", 4)));
+  EXPECT_TRUE(contents(pdf).startsWith("%PDF"));
+  EXPECT_TRUE(clipboard->mimeData()->hasFormat(QStringLiteral("image/x-emf")));
 }
 
 // A field the build cannot read leaves the board on screen and the window as it was.
