@@ -938,6 +938,16 @@ QImage Chart::CopyBitmap() {
 }
 
 void Chart::paintEvent(QPaintEvent*) {
+  if (drawing_ != nullptr) {
+    // A drawing of this chart is under way (an export, whose progress lets the window
+    // repaint between its slices) and its lists are in use: the last picture is shown.
+    QPainter painter(this);
+    if (screenBuffer_.isNull())
+      painter.fillRect(rect(), Qt::white);
+    else
+      painter.drawImage(0, 0, screenBuffer_);
+    return;
+  }
   // Through an off-screen buffer: the frame appears whole, and the fast image paths apply.
   // This is the one drawing whose mapping the widget keeps (a press reads with it).
   const QSize size(std::max(width(), 1), std::max(height(), 1));

@@ -133,7 +133,9 @@ void DrawCharts(QPainter& painter, const std::vector<ChartAt>& charts, Progress*
   }
   std::int64_t total = 0;
   for (const ChartAt& c : charts) total += c.View->PointsToDraw();
-  ProgressStep step(progress, FigureDrawingStep(), total);
+  // Reported every thousand points or so: a mark drawn larger into a bitmap can take tens of
+  // microseconds, a report costs a look at the clock.
+  ProgressStep step(progress, FigureDrawingStep(), total, 1024);
   DrawProgress drawn{&step, 0};
   for (const ChartAt& c : charts) c.View->Draw(painter, c.Rect, &drawn);
   if (!progress->Advance(total)) throw WorkCancelled();

@@ -485,6 +485,56 @@ TEST(ChartDraw, ALongDrawingReportsItsPointsAndCanBeCancelled) {
   }
 }
 
+// The window repaints while an export's progress is up, the exported view among them: that
+// paint must neither disturb the drawing under way nor draw from its half-used lists.
+TEST(ChartDraw, APaintOfTheViewWhileItIsExportedShowsItsLastPicture) {
+  Chart chart;
+  HorizontalMap(chart);
+  PointSeries* marks = chart.AddPointSeries(QStringLiteral("marks"));
+  marks->Style = PointerStyle::Diamond;
+  marks->HorizSize = 3;
+  for (int i = 0; i < 300000; ++i)
+    marks->AddXY(128 + (i % 997) * 0.018, 30 + (i % 991) * 0.016, kRed);
+  chart.resize(400, 300);
+  const QImage screen = chart.grab().toImage();
+
+  auto exported = [&](bool paintMeanwhile) {
+    class Repainting : public Progress {
+     public:
+      Repainting(Chart& chart, bool paint) : chart_(chart), paint_(paint) {}
+      void Begin(const QString&, std::int64_t) override {}
+      bool Advance(std::int64_t) override {
+        if (paint_) {
+          Shown = chart_.grab().toImage();  // the widget's paint, at once
+          ++Paints;
+        }
+        return true;
+      }
+      int Paints = 0;
+      QImage Shown;
+
+     private:
+      Chart& chart_;
+      bool paint_;
+    } progress(chart, paintMeanwhile);
+    ProgressStep step(&progress, QStringLiteral("step"), chart.PointsToDraw());
+    DrawProgress drawn{&step, 0};
+    QImage image(900, 800, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      chart.Draw(painter, image.rect(), &drawn);
+    }
+    if (paintMeanwhile) {
+      EXPECT_GT(progress.Paints, 2);
+      EXPECT_EQ(progress.Shown, screen);
+    }
+    return image;
+  };
+  EXPECT_EQ(exported(true), exported(false));
+  EXPECT_EQ(chart.grab().toImage(), screen);
+}
+
 // Sizes from files: a mark half-size or line width far out of range is brought into the
 // drawable range before any arithmetic (no overflow, no endless drawing).
 TEST(PointSeries, SizesAndWidthsOutOfRangeAreClamped) {
