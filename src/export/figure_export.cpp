@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -76,6 +78,17 @@ class FigureFile : public QIODevice {
     progress_ = progress;
     if (progress_) progress_->Begin(FigureWritingStep(), 0);
   }
+  // The drawing was cancelled, but the PDF writer still compresses and writes its page when
+  // the painter ends, which for a large figure takes seconds. Its bytes are dropped; while it
+  // lasts the window repaints but takes no input (the cancelled dialog is gone, and the
+  // command is not over before the writer is). The writes seem to succeed: the PDF writer
+  // does not stop on an error, it only stops writing (and so the window would stand still).
+  void Abandon() {
+    cancelled_ = true;
+    sinceEvents_.start();
+  }
+  // A writer that stops at a failed write (the PNG writer) is stopped so after a cancel.
+  void FailWritesOnCancel() { failOnCancel_ = true; }
   void ThrowIfCancelled() const {
     if (cancelled_) throw WorkCancelled();
   }
@@ -91,11 +104,17 @@ class FigureFile : public QIODevice {
  protected:
   qint64 readData(char*, qint64) override { return -1; }
   qint64 writeData(const char* data, qint64 n) override {
-    if (cancelled_) return -1;
+    if (cancelled_) {
+      if (sinceEvents_.isValid() && sinceEvents_.elapsed() >= 40) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        sinceEvents_.start();
+      }
+      return failOnCancel_ ? -1 : n;
+    }
     if (progress_ && written_ >= nextReport_) {
       nextReport_ = written_ + (1 << 16);
       if (!progress_->Advance(written_)) {
-        cancelled_ = true;
+        Abandon();
         return -1;
       }
     }
@@ -117,6 +136,8 @@ class FigureFile : public QIODevice {
   qint64 written_ = 0;
   qint64 nextReport_ = 0;
   bool cancelled_ = false;
+  bool failOnCancel_ = false;
+  QElapsedTimer sinceEvents_;
 };
 
 struct ChartAt {
@@ -596,6 +617,7 @@ void FigureExport::SaveFigure(const QString& path, FigureFileType format, int dp
     // Refused before any file is opened.
     const QImage image = RenderPng(layout, dpi, progress.get());
     FigureFile file(path);
+    file.FailWritesOnCancel();
     file.ReportWrites(progress.get());
     if (!image.save(&file, "PNG", PngQuality)) {
       file.ThrowIfCancelled();  // the cancel is what made the writing fail
@@ -605,12 +627,21 @@ void FigureExport::SaveFigure(const QString& path, FigureFileType format, int dp
     return;
   }
   FigureFile file(path);
+  // A cancelled drawing leaves through the painter's end, which still makes the writer write.
+  auto draw = [&](QPainter& painter) {
+    try {
+      Draw(painter, layout, progress.get());
+    } catch (const WorkCancelled&) {
+      file.Abandon();
+      throw;
+    }
+    file.ReportWrites(progress.get());
+  };
   if (format == FigureFileType::Svg) {
     SvgDevice svg(file, layout.Size.width(), layout.Size.height());
     {
       QPainter painter(&svg);
-      Draw(painter, layout, progress.get());
-      file.ReportWrites(progress.get());
+      draw(painter);
     }
   } else {
     QPdfWriter pdf(&file);
@@ -622,9 +653,9 @@ void FigureExport::SaveFigure(const QString& path, FigureFileType format, int dp
     {
       VectorTarget target(pdf);
       QPainter painter(&target);
-      Draw(painter, layout, progress.get());
-      // What is left, the compression of the page and the writing, is counted in bytes.
-      file.ReportWrites(progress.get());
+      // What is left after the drawing, the compression of the page and the writing, is
+      // counted in bytes.
+      draw(painter);
     }
   }
   file.Commit();
