@@ -32,6 +32,7 @@
 #include "platform/dialog_host.h"
 #include "platform/guard.h"
 #include "platform/profile_file.h"
+#include "platform/progress.h"
 #include "settings/settings_board.h"
 #include "settings/settings_file.h"
 #include "views/base_map.h"
@@ -415,18 +416,39 @@ class CancelledBuildTest : public MapBuildTest {
     return look;
   }
 
+  // The scripted progress, with the sheet drawn at every report as the progress dialog lets
+  // the window repaint while the build runs: the views' pictures of the half-built map must
+  // not outlive a cancel.
+  class Repainting : public Progress {
+   public:
+    Repainting(std::shared_ptr<Progress> scripted, QWidget& sheet)
+        : scripted_(std::move(scripted)), sheet_(sheet) {}
+    void Begin(const QString& step, std::int64_t total) override {
+      scripted_->Begin(step, total);
+    }
+    bool Advance(std::int64_t done) override {
+      if (sheet_.isVisible()) sheet_.grab();
+      return scripted_->Advance(done);
+    }
+
+   private:
+    std::shared_ptr<Progress> scripted_;
+    QWidget& sheet_;
+  };
+
   bool BuildWithProgress() {
     return RunGuarded(host, [this] {
-      BuildMap(MapBuildParts{*board,
-                             *views,
-                             *store,
-                             categories,
-                             kClient,
-                             [this] { board->hide(); },
-                             {},
-                             nullptr,
-                             {},
-                             host.StartProgress(QStringLiteral("build"))});
+      BuildMap(MapBuildParts{
+          *board,
+          *views,
+          *store,
+          categories,
+          kClient,
+          [this] { board->hide(); },
+          {},
+          nullptr,
+          {},
+          std::make_shared<Repainting>(host.StartProgress(QStringLiteral("build")), *area)});
     });
   }
 
