@@ -8,6 +8,7 @@
 #include "geo/grid_code.h"
 #include "geo/number_pieces.h"
 #include "platform/convert.h"
+#include "platform/plain_decimal.h"
 
 namespace velna {
 
@@ -33,9 +34,9 @@ bool SnapToSquare(double degrees, double& snapped) {
   const auto whole = geo_detail::TruncToInt64(degrees);
   if (!whole) return false;
   const double fraction = degrees - static_cast<double>(*whole);
-  // |fraction| < 1, so |tenths| < 36000 and |q| < kPerDegree.
-  const auto tenths = static_cast<std::int32_t>(geo_detail::TruncExactProduct(fraction, 36000));
-  const std::int32_t q = tenths / SizeTenths;  // toward zero
+  // The square of the fraction, trunc(fraction × kPerDegree) of the exact product: the same
+  // as its tenths of a second truncated, then divided by the square's size. |q| < kPerDegree.
+  const std::int32_t q = geo_detail::TruncExactSmallProduct(fraction, kPerDegree);
   // A negative offset is the positive one negated: the division rounds symmetrically.
   const double offset =
       q >= 0 ? kOffsets[static_cast<std::size_t>(q)] : -kOffsets[static_cast<std::size_t>(-q)];
@@ -130,18 +131,18 @@ bool Snap(int gridSize, GeoPoint& point, RecordFault& fault) {
 // About a third of the time of the general reading (bench_geo_records, coordinate records).
 bool ReadPlainCoordRecord(std::string_view record, double& lat, double& lon, double& elevation,
                           bool& hasElevation) {
-  constexpr std::size_t npos = std::string_view::npos;
-  constexpr std::size_t kFieldLimit = 40;
-  const std::size_t firstComma = ScanPlainDecimalField(record, lat);
-  if (firstComma == npos || firstComma == record.size()) return false;
-  const std::string_view rest = record.substr(firstComma + 1, kFieldLimit);
-  const std::size_t secondComma = ScanPlainDecimalField(rest, lon);
-  if (secondComma == npos) return false;
-  hasElevation = secondComma < rest.size();
-  if (!hasElevation) return rest.size() == record.size() - firstComma - 1;
-  if (secondComma < 3) return false;
-  const std::string_view third = record.substr(firstComma + 1 + secondComma + 1);
-  return third.size() < kFieldLimit && ScanPlainDecimalField(third, elevation) == third.size();
+  // A plain field has at most 17 characters, so the 40-character limit of the general reading
+  // never cuts one.
+  double values[3];
+  std::size_t ends[3];
+  const std::size_t fields = ScanPlainDecimalFields(record, values, ends);
+  if (fields < 2) return false;
+  hasElevation = fields == 3;
+  if (hasElevation && ends[1] - ends[0] - 1 < 3) return false;
+  lat = values[0];
+  lon = values[1];
+  if (hasElevation) elevation = values[2];
+  return true;
 }
 
 // badField is set exactly when the raising form raises.

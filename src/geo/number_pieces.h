@@ -92,6 +92,18 @@ inline double TruncExactProduct(double x, double factor) {
   return whole;
 }
 
+// TruncExactProduct for a product known to lie well inside the 32-bit range, as an integer:
+// the conversion truncates, so no rounding function is called.
+inline std::int32_t TruncExactSmallProduct(double x, std::int32_t factor) {
+  const double product = x * factor;
+  const auto whole = static_cast<std::int32_t>(product);
+  if (static_cast<double>(whole) != product || whole == 0) return whole;
+  const double remainder = std::fma(x, factor, -product);
+  if (product > 0 && remainder < 0) return whole - 1;
+  if (product < 0 && remainder > 0) return whole + 1;
+  return whole;
+}
+
 // trunc(x / divisor) for the exact quotient (divisor positive), by the same reasoning.
 inline double TruncExactQuotient(double x, double divisor) {
   const double quotient = x / divisor;

@@ -6,6 +6,8 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/plain_decimal.h"
+
 namespace velna {
 
 namespace {
@@ -17,12 +19,6 @@ bool IsBlank(char c) {
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
-
-// Decimal digits that always fit a double's 53-bit mantissa exactly, and the exact powers of ten
-// up to them.
-constexpr std::size_t kExactDigits = 15;
-constexpr double kPowersOfTen[kExactDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 std::string MakeMessage(ConvertError::Kind kind, std::string_view text) {
   std::string message = "'";
@@ -131,9 +127,10 @@ namespace {
 // double, so the one rounding of the division gives the correctly rounded value, the same as
 // the general reading. False for any other text, which the general reading then takes.
 bool ReadPlainDecimal(std::string_view text, double& value) {
-  double read;
-  if (ScanPlainDecimalField(text, read) != text.size()) return false;
-  value = read;
+  double read[1];
+  std::size_t end[1];
+  if (ScanPlainDecimalFields(text, read, end) != 1) return false;
+  value = read[0];
   return true;
 }
 
@@ -203,34 +200,6 @@ bool ReadDecimal(std::string_view text, double& result) {
 }
 
 }  // namespace
-
-std::size_t ScanPlainDecimalField(std::string_view text, double& value) {
-  constexpr std::size_t npos = std::string_view::npos;
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  const bool negative = p != end && *p == '-';
-  p += negative;
-  // The digits before and after the point in two tight loops: this runs for every field of
-  // every coordinate record, so a character costs a compare and a multiply-add only.
-  std::uint64_t mantissa = 0;
-  const char* const intStart = p;
-  for (unsigned d; p != end && (d = unsigned(*p) - '0') < 10; ++p) mantissa = mantissa * 10 + d;
-  std::size_t digits = std::size_t(p - intStart);
-  std::size_t fractionDigits = 0;
-  if (p != end && *p == '.') {
-    const char* const fracStart = ++p;
-    for (unsigned d; p != end && (d = unsigned(*p) - '0') < 10; ++p) mantissa = mantissa * 10 + d;
-    fractionDigits = std::size_t(p - fracStart);
-    digits += fractionDigits;
-  }
-  // More digits than a double holds exactly (the mantissa may then have wrapped, harmlessly)
-  // go to the general reading.
-  if (digits == 0 || digits > kExactDigits) return npos;
-  if (p != end && *p != ',') return npos;
-  value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
-  if (negative) value = -value;
-  return std::size_t(p - text.data());
-}
 
 bool TryStrToFloat(std::string_view text, double& value) {
   return ReadPlainDecimal(text, value) || ReadDecimal(text, value);

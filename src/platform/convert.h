@@ -37,13 +37,6 @@ std::int32_t StrToInt(std::string_view text);
 // process locale says. Throws ConvertError(Kind::Float).
 double StrToFloat(std::string_view text);
 
-// Reads the plain decimal form of data files ("-" optional, at most 15 digits, at most one
-// point) from the start of text up to the first "," or the end, in one pass: the index of that
-// comma (text.size() at the end), with value set exactly as TryStrToFloat would set it. npos
-// for a field in any other form (blanks, signs, exponents, more digits, nothing): the general
-// reading decides those.
-std::size_t ScanPlainDecimalField(std::string_view text, double& value);
-
 // StrToFloat without the error, for callers that decide themselves what a text that is not a
 // number means: true and the value as StrToFloat gives it, or false with value unchanged.
 bool TryStrToFloat(std::string_view text, double& value);

@@ -281,6 +281,10 @@ TEST(CoordRecordFields, TruncationUsesTheExactProduct) {
   EXPECT_EQ(geo_detail::TruncExactProduct(fraction, 36000), 2371.0);
   EXPECT_EQ(geo_detail::TruncExactProduct(-fraction, 36000), -2371.0);
   EXPECT_EQ(geo_detail::TruncExactProduct(0.5, 36000), 18000.0);
+  EXPECT_EQ(geo_detail::TruncExactSmallProduct(fraction, 36000), 2371);
+  EXPECT_EQ(geo_detail::TruncExactSmallProduct(-fraction, 36000), -2371);
+  EXPECT_EQ(geo_detail::TruncExactSmallProduct(0.5, 120), 60);
+  EXPECT_EQ(geo_detail::TruncExactSmallProduct(-0.5, 120), -60);
   EXPECT_EQ(geo_detail::TruncExactQuotient(1200, 100), 12.0);
   EXPECT_EQ(geo_detail::TruncExactQuotient(-150, 100), -1.0);
   EXPECT_EQ(geo_detail::TruncExactQuotient(std::nextafter(1200.0, 0.0), 100), 11.0);
