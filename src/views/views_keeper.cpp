@@ -112,11 +112,13 @@ void ViewsKeeper::Restore() {
       s.PointDots = look.PointDots;
     }
   }
-  // The extent first: the scroll bars' ranges follow the sheet's size.
+  // The extent first: the scroll bars' ranges follow the sheet's size. A window made larger
+  // while the build ran still gets a sheet that fills it.
   QWidget* sheet = views_.Sheet();
+  QScrollArea* area = views_.ScrollArea();
   sheet->setMinimumSize(sheetMinimum_);
-  sheet->resize(sheetSize_);
-  if (QScrollArea* area = views_.ScrollArea()) {
+  sheet->resize(area ? sheetSize_.expandedTo(area->viewport()->size()) : sheetSize_);
+  if (area) {
     area->horizontalScrollBar()->setValue(scrollX_);
     area->verticalScrollBar()->setValue(scrollY_);
   }
