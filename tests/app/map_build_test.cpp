@@ -219,11 +219,6 @@ TEST_F(MapBuildTest, CancelledBuildLeavesTheWindowAsItWas) {
   QApplication::setCursorFlashTime(0);  // a blinking caret would differ between two pictures
   TForm1 form({}, &host);
   form.show();
-  // A record that does not plot, so the status bar's message stands over the panels.
-  PointBoard(form, mapPath, WriteFile("first.grd", DataBytes() + Bytes(u"35.9,東経,300\r\n")));
-  form.Board->NewMapBtn->click();
-  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
-  ASSERT_FALSE(form.StatusBar1->currentMessage().isEmpty());
 
   QByteArray map = "*H-MAP\r\n";
   for (int i = 0; i < 20000; ++i) map += "139." + QByteArray::number(i % 1000) + ",35.5\r\n";
@@ -265,6 +260,25 @@ TEST_F(MapBuildTest, CancelledBuildLeavesTheWindowAsItWas) {
     EXPECT_EQ(after.Lines, before.Lines);
     EXPECT_EQ(after.Counts, before.Counts);
   };
+
+  // The first build cancelled: the board over the blank sheet, as at the start.
+  {
+    PointBoard(form, mapPath, bigData);
+    const Shell before = take();
+    host.CancelAtStep = PlottingStep();
+    host.CancelAtDone = 100000;
+    form.Board->NewMapBtn->click();
+    EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+    expectSame(take(), before);
+    EXPECT_EQ(Counts(form).Shown, QStringList({"Chart0"}));
+  }
+
+  // A record that does not plot, so the status bar's message stands over the panels.
+  host.CancelAtStep.clear();
+  PointBoard(form, mapPath, WriteFile("first.grd", DataBytes() + Bytes(u"35.9,東経,300\r\n")));
+  form.Board->NewMapBtn->click();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  ASSERT_FALSE(form.StatusBar1->currentMessage().isEmpty());
 
   struct Case {
     QString Step;

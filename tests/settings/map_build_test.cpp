@@ -423,9 +423,7 @@ class CancelledBuildTest : public MapBuildTest {
    public:
     Repainting(std::shared_ptr<Progress> scripted, QWidget& sheet)
         : scripted_(std::move(scripted)), sheet_(sheet) {}
-    void Begin(const QString& step, std::int64_t total) override {
-      scripted_->Begin(step, total);
-    }
+    void Begin(const QString& step, std::int64_t total) override { scripted_->Begin(step, total); }
     bool Advance(std::int64_t done) override {
       if (sheet_.isVisible()) sheet_.grab();
       return scripted_->Advance(done);
