@@ -20,6 +20,9 @@ namespace {
 // ones replace them, or the count of them for an append) and the series too (PlotOnMap).
 void KeepingTheStoreOnCancel(RecordStore& store, bool replace, bool cancellable,
                              const std::function<void()>& work) {
+  // Edits still in the editor are part of what a cancel puts back: taken back first, they are
+  // neither lost by the swap nor miscounted by the append.
+  if (cancellable) store.TakeBackEdits();
   RecordStore before;
   const qsizetype count = store.Count();
   if (cancellable && replace) store.SwapLines(before);
@@ -104,7 +107,6 @@ OccurrenceImportResult ReadOccurrenceTable(RecordStore& store, PlotTarget target
   // when the command began: the dialog was up in between.
   target.Views.WorkProgress = host.StartProgress(OccurrenceProgressTitle());
   const bool replace = !dialog->AppendChosen();
-  store.TakeBackEdits();  // edits in the editor are part of what a cancel puts back
   KeepingTheStoreOnCancel(store, replace, target.Views.WorkProgress != nullptr, [&] {
     StoreOccurrenceData(store, data, replace);
     PlotOnMap(store, target.State, target.Categories, target.Views);

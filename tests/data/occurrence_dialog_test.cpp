@@ -264,6 +264,41 @@ TEST_F(OccurrenceDialogTest, ACancelLeavesTheRecordsAndTheMapAsTheyWere) {
   EXPECT_EQ(host.ProgressReached[std::size_t(reading)], QFileInfo(path).size());
 }
 
+// Edits the data editor holds and has not handed over yet are part of what a cancel keeps:
+// the replaced lines come back with them, and an append is cut back to the edited lines.
+TEST_F(OccurrenceDialogTest, ACancelKeepsTheEditorsEditsNotYetTakenBack) {
+  // An editor holding one edit (a new line); once the store changes under it, the edit is
+  // gone, as the editor shows the store's new lines.
+  class PendingEdit : public RecordStoreEditor {
+   public:
+    void TakeBackEdits(RecordStore& store) override {
+      if (!pending) return;
+      pending = false;
+      store.AssignText("Herbarium\n35.0,135.0,100\n36.0,136.0,200\n");
+    }
+    void StoreChanged() override { pending = false; }
+    void StoreDestroyed() override {}
+    bool pending = true;
+  } editor;
+  const QString path = Table();
+  for (const bool append : {false, true}) {
+    SCOPED_TRACE(append ? "append" : "replace");
+    store.Clear();
+    store.Append("Herbarium");
+    store.Append("35.0,135.0,100");
+    store.SetEditor(&editor);
+    editor.pending = true;
+    host.CancelAtStep = PlottingStep();
+    Script([append](OccurrenceDialog& d) {
+      if (append) d.AppendButton->setChecked(true);
+      d.accept();
+    });
+    EXPECT_THROW(Read(path), WorkCancelled);
+    store.SetEditor(nullptr);
+    EXPECT_EQ(Lines(store), (Strings{"Herbarium", "35.0,135.0,100", "36.0,136.0,200"}));
+  }
+}
+
 // More than six values: the six most frequent are ticked; a seventh cannot be added.
 TEST_F(OccurrenceDialogTest, SixMostFrequentTicked) {
   QByteArray table = "species\tlat\tlon\n";
