@@ -4,6 +4,8 @@
 //
 //   bench_export_figure --benchmark_filter=Emf/1000000
 //   /usr/bin/time -v bench_export_figure --benchmark_filter=Svg/1000000   (peak memory)
+//   bench_export_figure --benchmark_filter=WithProgress   (as the window exports: with a
+//   progress that hears every step and is never cancelled)
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include "data/plotting.h"
 #include "data/record_store.h"
 #include "export/figure_export.h"
+#include "platform/dialog_host.h"
 #include "views/map_views.h"
 
 namespace {
@@ -152,6 +155,38 @@ void ClipboardCopy(benchmark::State& state) {
   }
 }
 
+// The same exports with a progress, as the window makes them: 0 EMF + PNG, 1 PDF + PNG, 2 SVG,
+// 3 the clipboard copy. The progress counts the reports and never cancels.
+void WithProgress(benchmark::State& state) {
+  Figure& f = FigureOf(int(state.range(1)));
+  ScriptedDialogHost host;
+  f.exporter->ProgressHost = &host;
+  for (auto _ : state) {
+    switch (state.range(0)) {
+      case 0:
+        f.exporter->Save3DChart(Target("f.emf"));
+        f.exporter->SaveFigurePng(Target("f.png"));
+        break;
+      case 1:
+        f.exporter->SaveFigurePdf(Target("f.pdf"));
+        f.exporter->SaveFigurePng(Target("f.png"));
+        break;
+      case 2:
+        f.exporter->SaveFigureSvg(Target("f.svg"));
+        break;
+      default: {
+        f.exporter->CopyEMFItemClick();
+        const QByteArray svg =
+            QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/svg+xml"));
+        benchmark::DoNotOptimize(svg.constData());
+        break;
+      }
+    }
+  }
+  f.exporter->ProgressHost = nullptr;
+  state.counters["reports"] = double(host.ProgressAdvances) / double(state.iterations());
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
@@ -168,6 +203,10 @@ BENCHMARK(Pdf)->Apply(Sizes);
 BENCHMARK(PdfAndPng)->Apply(Sizes);
 BENCHMARK(Svg)->Apply(Sizes);
 BENCHMARK(ClipboardCopy)->Apply(Sizes);
+BENCHMARK(WithProgress)
+    ->ArgsProduct({{0, 1, 2, 3}, {1000000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -5,8 +5,9 @@
 // Budget: <= 5 s for the build and the first paint. Peak memory is reported (peak_MB: the
 // process's largest resident size so far).
 //   BM_BuildLargeFile/0: as the command line builds (nothing can cancel)
-//   BM_BuildLargeFile/1: as the window builds, with a progress that may cancel (the points
-//     and lines of the build before are held aside until the new ones are in)
+//   BM_BuildLargeFile/1: as the window builds, with a progress that may cancel (the points,
+//     record lines, map lines, layout and map state of the build before are held aside until
+//     the new ones are in)
 // Run (each variant alone, so its peak is its own):
 //   build/bench/bench_map_build --benchmark_filter='BuildLargeFile/0'
 //   build/bench/bench_map_build --benchmark_filter='BuildLargeFile/1'

@@ -35,6 +35,7 @@
 #include "export/figure_export.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 #include "settings/display_options.h"
 #include "settings/map_build.h"
 #include "settings/settings_board.h"
@@ -123,6 +124,7 @@ TForm1::TForm1(QStringList arguments, DialogHost* dialogs, QWidget* parent)
   AboutBox = new TAboutBox(this);
   AboutBox->hide();
   Export = std::make_unique<FigureExport>(State, *Views);
+  Export->ProgressHost = &Dialogs.Host;  // long exports show their progress and can be cancelled
   ConnectDataCommands();
   ConnectDisplayOptions();
   ConnectExport();
@@ -285,7 +287,14 @@ void TForm1::BuildSheet() {
   Board->move(100, 80);
   Board->installEventFilter(this);
   Board->SetStatusText = [this](int panel, const QString& text) { SetPanelText(panel, text); };
+  menuChecks_ = std::make_shared<DisplayMenuChecks>();
+  for (std::size_t i = 0; i < kPrecisionItems.size(); ++i)
+    menuChecks_->Precision[i] = (this->*kPrecisionItems[i].Item)->isChecked();
+  for (std::size_t i = 0; i < kGridLineItems.size(); ++i)
+    menuChecks_->GridLines[i] = (this->*kGridLineItems[i].Item)->isChecked();
+  menuChecks_->PrefLines = PrefLines->isChecked();
   Board->SetMenuChecks = [this](const DisplayMenuChecks& c) {
+    *menuChecks_ = c;
     for (std::size_t i = 0; i < kPrecisionItems.size(); ++i)
       (this->*kPrecisionItems[i].Item)->setChecked(c.Precision[i]);
     for (std::size_t i = 0; i < kGridLineItems.size(); ++i)
@@ -441,16 +450,53 @@ void TForm1::HelpVersionClick() {
 }
 
 void TForm1::BtnNewMapClick() {
+  NewMap({});
+}
+
+struct TForm1::ShellLook {
+  std::array<QString, PanelCount> Panels;
+  QString Message;  // the status bar's message over the panels
+  DisplayMenuChecks MenuChecks;
+  BoardChoices Choices;
+};
+
+TForm1::ShellLook TForm1::TakeShellLook() const {
+  ShellLook look;
+  for (int i = 0; i < PanelCount; ++i) look.Panels[i] = PanelText(i);
+  look.Message = StatusBar1->currentMessage();
+  look.MenuChecks = *menuChecks_;
+  look.Choices = Board->Choices();
+  return look;
+}
+
+void TForm1::PutBack(const ShellLook& look) {
+  Board->SetChoices(look.Choices);
+  Board->SetMenuChecks(look.MenuChecks);
+  for (int i = 0; i < PanelCount; ++i) StatusPanels[i]->setText(look.Panels[i]);
+  if (look.Message.isEmpty())
+    StatusBar1->clearMessage();
+  else
+    StatusBar1->showMessage(look.Message);
+}
+
+void TForm1::NewMap(const std::function<void()>& choose) {
   // The window's part around the build: the board hidden once it has been read, every view
   // repainted however the build ends.
   ScopeExit repaint([this] { RepaintViews(); });
-  // A build that fails before its base map is drawn shows the board again, where the range,
-  // ratio or base-map file can be put right.
-  BuildMap(MapBuildParts{*Board, *Views, *Store, Categories, ClientSize(),
-                         [this] { Board->hide(); }, [this] { Views->Chart0->repaint(); },
-                         [this](const RecordReport& report) { ShowRecordReport(report); },
-                         [this] { Board->ReSetItemClick(); },
-                         Dialogs.Host.StartProgress(QStringLiteral("分布図を作成する"))});
+  const ShellLook before = TakeShellLook();
+  try {
+    if (choose) choose();
+    // A build that fails before its base map is drawn shows the board again, where the range,
+    // ratio or base-map file can be put right.
+    BuildMap(MapBuildParts{*Board, *Views, *Store, Categories, ClientSize(),
+                           [this] { Board->hide(); }, [this] { Views->Chart0->repaint(); },
+                           [this](const RecordReport& report) { ShowRecordReport(report); },
+                           [this] { Board->ReSetItemClick(); },
+                           Dialogs.Host.StartProgress(QStringLiteral("分布図を作成する"))});
+  } catch (const WorkCancelled&) {
+    PutBack(before);
+    throw;
+  }
   EditMenu->setEnabled(true);
 }
 
@@ -521,6 +567,8 @@ void TForm1::ReadOccurrenceItemClick() {
     OccurrenceDialog1.InitialDir = ExtractFileDir(State.DataFileName);
   const QString chosen =
       Dialogs.Host.ExecuteOpen(OccurrenceDialog1) ? OccurrenceDialog1.FileName : QString();
+  // Also after a cancel: the views may have shown the pass half done while its progress was up.
+  ScopeExit repaint([this] { RepaintViews(); });
   OccurrenceImportResult result =
       velna::ReadOccurrenceTable(*Store, CurrentPlotTarget(), Dialogs.Host, chosen, this);
   if (result.Imported) {
@@ -535,7 +583,6 @@ void TForm1::ReadOccurrenceItemClick() {
     }
     LastOccurrenceImport = std::make_shared<const OccurrenceImportResult>(std::move(result));
   }
-  RepaintViews();
 }
 
 void TForm1::ClearPlotItemClick() {
@@ -570,9 +617,10 @@ std::size_t ItemIndex(const TForm1& form, const std::array<MenuChoice, N>& items
 // A precision item: ticked, its board button ticked (the board unticks the others), then
 // the build.
 void TForm1::ChoosePrecision(QAction* item) {
-  item->setChecked(true);
-  (Board->*PrecisionChoices[ItemIndex(*this, kPrecisionItems, item)].Button)->setChecked(true);
-  BtnNewMapClick();
+  NewMap([this, item] {
+    item->setChecked(true);
+    (Board->*PrecisionChoices[ItemIndex(*this, kPrecisionItems, item)].Button)->setChecked(true);
+  });
 }
 void TForm1::PlotSize12Click() {
   ChoosePrecision(PlotSize12);
@@ -597,9 +645,10 @@ void TForm1::PlotSize0Click() {
 // checkable item before it reports the command); its board button takes the item's new
 // state, then the build.
 void TForm1::ChooseGridLines(QAction* item) {
-  SettingBoard::SetRadioChecked(
-      Board->*GridLineChoices[ItemIndex(*this, kGridLineItems, item)].Button, item->isChecked());
-  BtnNewMapClick();
+  NewMap([this, item] {
+    SettingBoard::SetRadioChecked(
+        Board->*GridLineChoices[ItemIndex(*this, kGridLineItems, item)].Button, item->isChecked());
+  });
 }
 void TForm1::NoMeshLineClick() {
   ChooseGridLines(NoMeshLine);
@@ -614,28 +663,28 @@ void TForm1::ThirdMeshLineClick() {
   ChooseGridLines(ThirdMeshLine);
 }
 void TForm1::PrefLinesClick() {
-  Board->Prefecture->setChecked(PrefLines->isChecked());
-  BtnNewMapClick();
+  NewMap([this] { Board->Prefecture->setChecked(PrefLines->isChecked()); });
 }
 
 // The view items. The box of a view shown is ticked first: unticking one box ticks the other
 // back on, so the board never sees both off. The build takes the view set from the boxes.
 void TForm1::ShowViews(bool horizonMap, bool profileMap) {
-  auto set = [this](QCheckBox* box, bool checked) {
-    box->setChecked(checked);
-    if (box == Board->HorizonMap)
-      Board->HorizonMapClick();
-    else
-      Board->ProfileMapClick();
-  };
-  if (horizonMap) {
-    set(Board->HorizonMap, true);
-    set(Board->ProfileMap, profileMap);
-  } else {
-    set(Board->ProfileMap, true);
-    set(Board->HorizonMap, false);
-  }
-  BtnNewMapClick();
+  NewMap([this, horizonMap, profileMap] {
+    auto set = [this](QCheckBox* box, bool checked) {
+      box->setChecked(checked);
+      if (box == Board->HorizonMap)
+        Board->HorizonMapClick();
+      else
+        Board->ProfileMapClick();
+    };
+    if (horizonMap) {
+      set(Board->HorizonMap, true);
+      set(Board->ProfileMap, profileMap);
+    } else {
+      set(Board->ProfileMap, true);
+      set(Board->HorizonMap, false);
+    }
+  });
 }
 void TForm1::ShowAllClick() {
   ShowViews(true, true);

@@ -25,6 +25,7 @@ class QTextBrowser;
 
 namespace velna {
 
+struct DisplayMenuChecks;
 class FigureExport;
 class MapViews;
 class MrkEdPanel;
@@ -139,7 +140,9 @@ class TForm1 : public QMainWindow {
   void HelpMokujiClick();
   void HelpVersionClick();
   // The map build (BuildMap) with the window's part: the board hidden once read, the views
-  // repainted, the edit menu enabled.
+  // repainted, the edit menu enabled. A cancelled build leaves the window as it was: the
+  // build puts back the map state, the board and the views, the window its status bar and
+  // the display menu's check marks.
   void BtnNewMapClick();
 
   // Data files and the data editor.
@@ -219,8 +222,18 @@ class TForm1 : public QMainWindow {
   void ShowViews(bool horizonMap, bool profileMap);
   PlotTarget CurrentPlotTarget();
   void RepaintViews();
+  // The build of every command that builds: choose (may be empty) sets the board's choices
+  // first; a cancel puts those back as well.
+  void NewMap(const std::function<void()>& choose);
+  // What a cancelled build puts back of the window's own.
+  struct ShellLook;
+  ShellLook TakeShellLook() const;
+  void PutBack(const ShellLook& look);
 
   QStringList arguments_;
+  // The display menu's check marks as the last build set them (a checkable item has already
+  // toggled its own mark when its command starts).
+  std::shared_ptr<DisplayMenuChecks> menuChecks_;
 };
 
 }  // namespace velna

@@ -25,6 +25,22 @@ bool SupportsRasterOps(QPainter& painter) {
   return engine != nullptr && engine->hasFeature(QPaintEngine::RasterOpModes);
 }
 
+// The loop's side of a drawing's progress: point i of the series being drawn (the marks are
+// drawn in the order of their points, so i only grows). Nothing without a progress.
+class ProgressTicker {
+ public:
+  explicit ProgressTicker(const DrawProgress* progress)
+      : step_(progress != nullptr ? progress->Step : nullptr),
+        done_(progress != nullptr ? progress->Done : 0) {}
+  void operator()(std::size_t i) const {
+    if (step_ != nullptr) step_->Tick(done_ + std::int64_t(i));
+  }
+
+ private:
+  ProgressStep* step_;
+  std::int64_t done_;
+};
+
 // Pen of a grid or axis line, with the mask expressed as a raster op where the engine has them.
 void ApplyPen(QPainter& painter, const ChartPen& pen, bool rasterOps) {
   QPen qpen(ToQColor(pen.Color));
@@ -275,8 +291,18 @@ PointSeries* Chart::AddPointSeries(const QString& name) {
   return raw;
 }
 
-ChartMapping Chart::Draw(QPainter& painter, const QRect& target) {
+ChartMapping Chart::Draw(QPainter& painter, const QRect& target, DrawProgress* progress) {
+  DrawProgress* const outer = progress_;
+  progress_ = progress != nullptr && progress->Step != nullptr ? progress : nullptr;
+  ScopeExit restore([&] { progress_ = outer; });
   return DrawFrame(painter, target, nullptr);
+}
+
+std::int64_t Chart::PointsToDraw() const {
+  std::int64_t points = 0;
+  for (const auto& s : series_)
+    if (s->Active) points += std::int64_t(s->Count());
+  return points;
 }
 
 // The grid and labels of one axis whose pixel ends are already set.
@@ -440,6 +466,11 @@ ChartMapping Chart::DrawFrame(QPainter& painter, const QRect& target, BaseCache*
 
   const std::size_t firstPoints = FirstPointSeries();
   painter.save();
+  // Also when a cancel leaves the drawing half done.
+  bool restored = false;
+  ScopeExit restoreOnCancel([&] {
+    if (!restored) painter.restore();
+  });
   painter.setRenderHint(QPainter::Antialiasing, false);
   if (cache == nullptr) {
     DrawBase(painter, frame);
@@ -466,6 +497,7 @@ ChartMapping Chart::DrawFrame(QPainter& painter, const QRect& target, BaseCache*
   painter.setClipRect(frame.Map.PlotRect(), Qt::IntersectClip);
   DrawSeries(painter, frame, firstPoints, series_.size());
   painter.restore();
+  restored = true;
   RunAfterDraw(painter);
   return frame.Map;
 }
@@ -480,9 +512,9 @@ void Chart::DrawBase(QPainter& painter, const Frame& frame) {
     DrawTicksAndLabels(painter, frame);
   }
   painter.save();
+  ScopeExit restore([&painter] { painter.restore(); });  // also when a cancel stops the lines
   painter.setClipRect(frame.Map.PlotRect(), Qt::IntersectClip);
   DrawSeries(painter, frame, 0, FirstPointSeries());
-  painter.restore();
 }
 
 void Chart::DrawBackground(QPainter& painter, const Frame& frame) {
@@ -610,6 +642,10 @@ void Chart::DrawSeries(QPainter& painter, const Frame& frame, std::size_t from, 
       DrawLineSeries(painter, frame, *line);
     else if (auto* points = dynamic_cast<const PointSeries*>(&s))
       DrawPointSeries(painter, frame, *points);
+    if (progress_ != nullptr) {
+      progress_->Done += std::int64_t(s.Count());
+      progress_->Step->Tick(progress_->Done);
+    }
   }
 }
 
@@ -649,7 +685,9 @@ void Chart::DrawLineSeries(QPainter& painter, const Frame& frame, const LineSeri
   QPoint previous;
   Colour batch = 0;
   const std::size_t n = series.Count();
+  const ProgressTicker tick(progress_);
   for (std::size_t i = 0; i < n; ++i) {
+    tick(i);
     if (series.IsNull(i)) {
       havePrevious = false;
       continue;
@@ -825,7 +863,9 @@ void Chart::CopySprites(const DirectTarget& direct, const PointSeries& series) {
   QRgb lineColour = 0xFF000000u | ToQColor(lastColour).rgb();
   const QRect inner(clip.left() - spriteBox_.left(), clip.top() - spriteBox_.top(),
                     clip.width() - spriteBox_.width() + 1, clip.height() - spriteBox_.height() + 1);
+  const ProgressTicker tick(progress_);
   for (const MarkAt& m : marks_) {
+    tick(m.Index);
     const int x = m.X + direct.Ox, y = m.Y + direct.Oy;
     if (lineOnly && series.PointColor(m.Index) != lastColour) {
       lastColour = series.PointColor(m.Index);
@@ -877,7 +917,9 @@ void Chart::DrawPointSeries(QPainter& painter, const Frame& frame, const PointSe
   }
   Colour current = 0;
   bool penSet = false;
+  const ProgressTicker tick(progress_);
   for (const MarkAt& m : marks_) {
+    tick(m.Index);
     if (lineOnly && (!penSet || series.PointColor(m.Index) != current)) {
       current = series.PointColor(m.Index);
       painter.setPen(QPen(ToQColor(current), 1));
@@ -896,6 +938,16 @@ QImage Chart::CopyBitmap() {
 }
 
 void Chart::paintEvent(QPaintEvent*) {
+  if (drawing_ != nullptr) {
+    // A drawing of this chart is under way (an export, whose progress lets the window
+    // repaint between its slices) and its lists are in use: the last picture is shown.
+    QPainter painter(this);
+    if (screenBuffer_.isNull())
+      painter.fillRect(rect(), Qt::white);
+    else
+      painter.drawImage(0, 0, screenBuffer_);
+    return;
+  }
   // Through an off-screen buffer: the frame appears whole, and the fast image paths apply.
   // This is the one drawing whose mapping the widget keeps (a press reads with it).
   const QSize size(std::max(width(), 1), std::max(height(), 1));

@@ -15,6 +15,7 @@
 
 #include "chart/axis.h"
 #include "chart/series.h"
+#include "platform/progress.h"
 
 namespace velna {
 
@@ -43,6 +44,15 @@ class ChartMapping {
   const Chart* chart_ = nullptr;
   QRect plotRect_;
   AxisPixels axes_[4];
+};
+
+// A drawing that tells how far it got (an export of many records): Step hears the points of
+// the series drawn, counted on from Done, which the drawing moves on by the chart's
+// PointsToDraw(). Step throws WorkCancelled out of the drawing when the user cancels; the
+// painter's state and the chart's mapping are put back on the way out.
+struct DrawProgress {
+  ProgressStep* Step = nullptr;
+  std::int64_t Done = 0;
 };
 
 // The largest mark half-size and line width drawn, in pixels: sizes from files are brought
@@ -107,15 +117,18 @@ class Chart : public QWidget {
   // ticks only; Visible false or AxesVisible false: nothing); the plot area keeps room inside
   // the target for the outer halves of the labels at the axes' ends. Marks of one point
   // series that fall on the same pixel are drawn once (the last of them, which covers the
-  // others), which leaves the picture as it would be. Then calls OnAfterDraw with the painter in this state:
-  // pen black, width 1, solid; brush white, solid; text background transparent; no clip
+  // others), which leaves the picture as it would be. Then calls OnAfterDraw with the painter in
+  // this state: pen black, width 1, solid; brush white, solid; text background transparent; no clip
   // beyond the caller's; the caller's font. Antialiasing is off throughout. The painter's own
   // state is restored on return.
   // Returns the mapping of this drawing. While the drawing runs (in the hooks) CalcXPosValue
   // and the like answer with it; afterwards they answer for the screen again: only the
   // widget's own paint sets the screen's mapping, so drawing into an image or a file never
   // changes what a press on the widget reads.
-  ChartMapping Draw(QPainter& painter, const QRect& target);
+  // With a progress, the drawing reports the points of its series as it draws them.
+  ChartMapping Draw(QPainter& painter, const QRect& target, DrawProgress* progress = nullptr);
+  // The points a drawing counts: those of every active series.
+  std::int64_t PointsToDraw() const;
 
   Axis& GetAxis(AxisSide side);
   const Axis& GetAxis(AxisSide side) const;
@@ -191,6 +204,7 @@ class Chart : public QWidget {
   std::vector<std::unique_ptr<Series>> series_;
   ChartMapping screen_{this};
   const ChartMapping* drawing_ = nullptr;  // the mapping of the drawing in progress
+  DrawProgress* progress_ = nullptr;       // the progress of the drawing in progress, if any
   QImage screenBuffer_;                    // the off-screen buffer the widget paints through
   std::unique_ptr<BaseCache> cache_;       // the screen's picture of what does not change
   int baseRedraws_ = 0;

@@ -28,12 +28,21 @@ void Series::Reserve(std::size_t points) {
   colour_.reserve(wanted);
 }
 
-void PointSeries::SwapPoints(PointSeries& other) noexcept {
+void Series::SwapValues(Series& other) noexcept {
   ++revision_;
   ++other.revision_;
   x_.swap(other.x_);
   y_.swap(other.y_);
   colour_.swap(other.colour_);
+}
+
+void PointSeries::SwapPoints(PointSeries& other) noexcept {
+  SwapValues(other);
+}
+
+void LineSeries::SwapPoints(LineSeries& other) noexcept {
+  SwapValues(other);
+  null_.swap(other.null_);
 }
 
 void LineSeries::AddNull() {

@@ -52,6 +52,8 @@ class Series {
     y_.push_back(y);
     colour_.push_back(colour);
   }
+  // Exchanges the value lists with other's; both revisions change.
+  void SwapValues(Series& other) noexcept;
   std::uint64_t revision_ = 0;
   std::vector<double> x_;
   std::vector<double> y_;
@@ -74,6 +76,9 @@ class LineSeries : public Series {
   void AddNull();
   bool IsNull(std::size_t i) const { return null_[i]; }
   void Clear();
+  // Exchanges the points (null points included) with other's; the pens and flags stay. Both
+  // revisions change.
+  void SwapPoints(LineSeries& other) noexcept;
 
   // Line pen: each segment is drawn in the colour of the point it runs to.
   int PenWidth = 1;

@@ -15,18 +15,19 @@ namespace velna {
 
 namespace {
 
-// A file read into the store and the store plotted, as one command: a cancel of either part
-// leaves the store as it was (the load puts it back itself; after the load the lines before
-// it wait aside, or the count of them for an append) and the series too (PlotOnMap).
-void LoadAndPlot(RecordStore& store, const PlotTarget& target, const QString& path, bool replace,
-                 const std::function<void(const QString&)>& setDataFileField) {
-  Progress* progress = target.Views.WorkProgress.get();
+// New lines into the store and the store plotted, as one command that can be cancelled: a
+// cancel of either part leaves the store as it was (the lines before wait aside while the new
+// ones replace them, or the count of them for an append) and the series too (PlotOnMap).
+void KeepingTheStoreOnCancel(RecordStore& store, bool replace, bool cancellable,
+                             const std::function<void()>& work) {
+  // Edits still in the editor are part of what a cancel puts back: taken back first, they are
+  // neither lost by the swap nor miscounted by the append.
+  if (cancellable) store.TakeBackEdits();
   RecordStore before;
   const qsizetype count = store.Count();
-  if (progress && replace) store.SwapLines(before);
+  if (cancellable && replace) store.SwapLines(before);
   try {
-    LoadDataFile(store, path, replace, setDataFileField, progress);
-    PlotOnMap(store, target.State, target.Categories, target.Views);
+    work();
   } catch (const WorkCancelled&) {
     if (replace)
       store.SwapLines(before);
@@ -34,6 +35,17 @@ void LoadAndPlot(RecordStore& store, const PlotTarget& target, const QString& pa
       store.TruncateLines(count);
     throw;
   }
+}
+
+// A file read into the store and the store plotted (the load puts the store back itself when
+// it is cancelled).
+void LoadAndPlot(RecordStore& store, const PlotTarget& target, const QString& path, bool replace,
+                 const std::function<void(const QString&)>& setDataFileField) {
+  Progress* progress = target.Views.WorkProgress.get();
+  KeepingTheStoreOnCancel(store, replace, progress != nullptr, [&] {
+    LoadDataFile(store, path, replace, setDataFileField, progress);
+    PlotOnMap(store, target.State, target.Categories, target.Views);
+  });
 }
 
 }  // namespace
@@ -85,15 +97,20 @@ OccurrenceImportResult ReadOccurrenceTable(RecordStore& store, PlotTarget target
   std::optional<OccurrenceDialog> dialog;
   {
     BusyCursorScope busy;
-    dialog.emplace(ReadTableLayout(chosenFile), parent);
+    dialog.emplace(ReadTableLayout(chosenFile), parent, &host);
   }
   if (!host.ExecuteModal(*dialog)) return result;
   const OccurrenceScan* scan = dialog->Scan();
   if (!scan) return result;  // the dialog accepts only a reading that worked
   OccurrenceData data = BuildOccurrenceData(*scan, dialog->Chosen());
-  // Everything is read: only now the store changes.
-  StoreOccurrenceData(store, data, !dialog->AppendChosen());
-  PlotOnMap(store, target.State, target.Categories, target.Views);
+  // Everything is read: only now the store changes. The plotting's progress starts here, not
+  // when the command began: the dialog was up in between.
+  target.Views.WorkProgress = host.StartProgress(OccurrenceProgressTitle());
+  const bool replace = !dialog->AppendChosen();
+  KeepingTheStoreOnCancel(store, replace, target.Views.WorkProgress != nullptr, [&] {
+    StoreOccurrenceData(store, data, replace);
+    PlotOnMap(store, target.State, target.Categories, target.Views);
+  });
   result.Imported = true;
   result.Path = chosenFile;
   result.Records = data.RecordCount;

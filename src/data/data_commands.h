@@ -61,7 +61,11 @@ struct OccurrenceImportResult {
 // categories replace the store's lines or follow them, as the dialog says, and the whole
 // store is plotted. A table that cannot be read throws before the store is touched; a
 // cancelled dialog changes nothing. The board's data-file field is left alone: the table is
-// not a data file the map build could read again.
+// not a data file the map build could read again. The readings of the table and the plotting
+// after them show their progress through host (target's own WorkProgress is replaced by one
+// started when the plotting starts); a cancel of any of them throws WorkCancelled with the
+// store, the category series, CategoryCount and LegendNames as they were before the command
+// (a cancelled reading while the dialog is up only puts the dialog back to its last reading).
 OccurrenceImportResult ReadOccurrenceTable(RecordStore& store, PlotTarget target, DialogHost& host,
                                            const QString& chosenFile, QWidget* parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,11 +11,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <exception>
 
+#include "platform/dialog_host.h"
 #include "platform/guard.h"
+#include "platform/progress.h"
 
 namespace velna {
 
@@ -35,8 +39,16 @@ int ColumnOf(const QComboBox* box) {
 
 }  // namespace
 
-OccurrenceDialog::OccurrenceDialog(TableLayout layout, QWidget* parent)
-    : QDialog(parent), layout_(std::move(layout)) {
+QString OccurrenceProgressTitle() {
+  return QStringLiteral("出現記録の表を読み込む");
+}
+
+QString OccurrenceReadingStep() {
+  return QStringLiteral("出現記録の表を読み込んでいます");
+}
+
+OccurrenceDialog::OccurrenceDialog(TableLayout layout, QWidget* parent, DialogHost* progressHost)
+    : QDialog(parent), layout_(std::move(layout)), progressHost_(progressHost) {
   setWindowTitle(QStringLiteral("出現記録の表を読み込む"));
   auto* top = new QVBoxLayout(this);
   FileLabel = new QLabel(QDir::toNativeSeparators(layout_.Path), this);
@@ -109,7 +121,7 @@ OccurrenceDialog::OccurrenceDialog(TableLayout layout, QWidget* parent)
   connect(CategoryList, &QTableWidget::itemChanged, this, [this] {
     if (!filling_) UpdateState();
   });
-  Rescan();
+  Read();
 }
 
 OccurrenceDialog::~OccurrenceDialog() = default;
@@ -127,16 +139,47 @@ OccurrenceColumns OccurrenceDialog::Columns() const {
 }
 
 void OccurrenceDialog::Rescan() {
-  scan_.reset();
-  scanError_.clear();
-  {
-    BusyCursorScope busy;
-    try {
-      scan_ = ScanOccurrences(layout_, Columns());
-    } catch (const std::exception& e) {
-      scanError_ = QString::fromUtf8(e.what());
+  try {
+    Read();
+  } catch (const WorkCancelled&) {
+    // The user stopped the new reading: the dialog shows the one before, boxes included.
+    for (auto [box, column] : {std::pair{LatitudeBox, read_.Latitude},
+                               {LongitudeBox, read_.Longitude},
+                               {GridCodeBox, read_.GridCode},
+                               {ElevationBox, read_.Elevation},
+                               {MinElevationBox, read_.MinElevation},
+                               {MaxElevationBox, read_.MaxElevation},
+                               {CategoryBox, read_.Category}}) {
+      const QSignalBlocker quiet(box);
+      SetColumn(box, column);
     }
   }
+}
+
+void OccurrenceDialog::Read() {
+  const OccurrenceColumns columns = Columns();
+  std::optional<OccurrenceScan> scan;
+  QString error;
+  {
+    BusyCursorScope busy;
+    const std::shared_ptr<Progress> progress =
+        progressHost_ ? progressHost_->StartProgress(OccurrenceProgressTitle()) : nullptr;
+    ProgressStep step(progress.get(), OccurrenceReadingStep(), QFileInfo(layout_.Path).size());
+    try {
+      scan = ScanOccurrences(layout_, columns, [&step](qint64 done, qint64) {
+        step.Tick(done);  // a cancel leaves the reading as WorkCancelled
+        return true;
+      });
+      step.Check();
+    } catch (const WorkCancelled&) {
+      throw;
+    } catch (const std::exception& e) {
+      error = QString::fromUtf8(e.what());
+    }
+  }
+  read_ = columns;
+  scan_ = std::move(scan);
+  scanError_ = error;
   FillCategories();
   UpdateState();
 }

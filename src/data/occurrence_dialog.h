@@ -20,13 +20,23 @@ class QTableWidget;
 
 namespace velna {
 
+class DialogHost;
+
+// The progress of reading an occurrence table: the title of the command, the step of the
+// reading (counted in bytes of the file).
+QString OccurrenceProgressTitle();
+QString OccurrenceReadingStep();
+
 class OccurrenceDialog : public QDialog {
   Q_OBJECT
 
  public:
   // Reads the table once with the guessed columns (ambiguous names left unchosen, with a
   // note). A reading that fails shows its message in the dialog and leaves OK disabled.
-  explicit OccurrenceDialog(TableLayout layout, QWidget* parent = nullptr);
+  // progressHost (may be null) shows the progress of every reading of the table; a cancel of
+  // this first one throws WorkCancelled out of the constructor.
+  explicit OccurrenceDialog(TableLayout layout, QWidget* parent = nullptr,
+                            DialogHost* progressHost = nullptr);
   ~OccurrenceDialog() override;
 
   QLabel* FileLabel = nullptr;
@@ -47,7 +57,9 @@ class OccurrenceDialog : public QDialog {
 
   // The columns the boxes name.
   OccurrenceColumns Columns() const;
-  // Reads the table again with the boxes' columns (the boxes call it when changed).
+  // Reads the table again with the boxes' columns (the boxes call it when changed). A
+  // cancelled reading puts the boxes back to the columns of the reading before and keeps
+  // what it found.
   void Rescan();
   // The last reading, or null when it failed.
   const OccurrenceScan* Scan() const { return scan_ ? &*scan_ : nullptr; }
@@ -60,11 +72,14 @@ class OccurrenceDialog : public QDialog {
   void accept() override;
 
  private:
+  void Read();  // throws WorkCancelled, changing nothing, when the reading is cancelled
   void FillCategories();
   void UpdateState();
   QString Problem() const;  // empty when the choice is usable
 
   TableLayout layout_;
+  DialogHost* progressHost_;
+  OccurrenceColumns read_;  // the columns of the last reading, whether it worked or not
   std::optional<OccurrenceScan> scan_;
   QString scanError_;
   QString ambiguityNote_;

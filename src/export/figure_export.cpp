@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -20,6 +22,7 @@
 #include "platform/convert.h"
 #include "platform/dialog_host.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 #include "views/map_views.h"
 
 namespace velna {
@@ -59,15 +62,41 @@ class LegendKeeper {
 };
 
 // A figure file written as it is made: through a buffer into the atomic writer's temporary
-// file, renamed over the target by Commit(); without a commit the target is left alone.
+// file, renamed over the target by Commit(); without a commit the target is left alone and
+// the temporary file is removed.
 class FigureFile : public QIODevice {
  public:
   explicit FigureFile(const QString& path) : path_(path), writer_(path) {
     open(QIODevice::WriteOnly);
   }
   ~FigureFile() override { close(); }
-  // Throws std::runtime_error "<path> に書き込めません" when any byte could not be written.
+  // From now on the bytes written are the step FigureWritingStep() of progress (how many is
+  // not known beforehand: the PDF writer compresses and the PNG writer encodes as they
+  // write). A cancel there makes every later write fail, and Commit throws WorkCancelled;
+  // nothing is thrown through Qt's writers.
+  void ReportWrites(Progress* progress) {
+    progress_ = progress;
+    if (progress_) progress_->Begin(FigureWritingStep(), 0);
+  }
+  // The drawing was cancelled, but the PDF writer still compresses and writes its page when
+  // the painter ends, which for a large figure takes seconds. Its bytes are dropped; while it
+  // lasts the window repaints but takes no input (the cancelled dialog is gone, and the
+  // command is not over before the writer is). The writes seem to succeed: the PDF writer
+  // does not stop on an error, it only stops writing (and so the window would stand still).
+  void Abandon() {
+    cancelled_ = true;
+    sinceEvents_.start();
+  }
+  // A writer that stops at a failed write (the PNG writer) is stopped so after a cancel.
+  void FailWritesOnCancel() { failOnCancel_ = true; }
+  void ThrowIfCancelled() const {
+    if (cancelled_) throw WorkCancelled();
+  }
+  // Throws std::runtime_error "<path> に書き込めません" when any byte could not be written,
+  // WorkCancelled when the user cancelled the writing.
   void Commit() {
+    if (progress_ && !cancelled_ && !progress_->Advance(written_)) cancelled_ = true;
+    ThrowIfCancelled();
     Flush();
     if (!writer_.Commit()) throw std::runtime_error(CannotWriteMessage(path_).toStdString());
   }
@@ -75,6 +104,21 @@ class FigureFile : public QIODevice {
  protected:
   qint64 readData(char*, qint64) override { return -1; }
   qint64 writeData(const char* data, qint64 n) override {
+    if (cancelled_) {
+      if (sinceEvents_.isValid() && sinceEvents_.elapsed() >= 40) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        sinceEvents_.start();
+      }
+      return failOnCancel_ ? -1 : n;
+    }
+    if (progress_ && written_ >= nextReport_) {
+      nextReport_ = written_ + (1 << 16);
+      if (!progress_->Advance(written_)) {
+        Abandon();
+        return -1;
+      }
+    }
+    written_ += n;
     buffer_.append(data, n);
     if (buffer_.size() >= (1 << 20)) Flush();
     return n;
@@ -88,7 +132,35 @@ class FigureFile : public QIODevice {
   QString path_;
   AtomicFileWriter writer_;
   QByteArray buffer_;
+  Progress* progress_ = nullptr;
+  qint64 written_ = 0;
+  qint64 nextReport_ = 0;
+  bool cancelled_ = false;
+  bool failOnCancel_ = false;
+  QElapsedTimer sinceEvents_;
 };
+
+struct ChartAt {
+  Chart* View;
+  QRect Rect;
+};
+
+// The views drawn one after the other, with one step of progress over the points of all their
+// series; the step reports its end, so a cancel asked for at the last moment still counts.
+void DrawCharts(QPainter& painter, const std::vector<ChartAt>& charts, Progress* progress) {
+  if (progress == nullptr) {
+    for (const ChartAt& c : charts) c.View->Draw(painter, c.Rect);
+    return;
+  }
+  std::int64_t total = 0;
+  for (const ChartAt& c : charts) total += c.View->PointsToDraw();
+  // Reported every thousand points or so: a mark drawn larger into a bitmap can take tens of
+  // microseconds, a report costs a look at the clock.
+  ProgressStep step(progress, FigureDrawingStep(), total, 1024);
+  DrawProgress drawn{&step, 0};
+  for (const ChartAt& c : charts) c.View->Draw(painter, c.Rect, &drawn);
+  if (!progress->Advance(total)) throw WorkCancelled();
+}
 
 void MetafileTooLarge(std::uint64_t bytes) {
   throw std::runtime_error(
@@ -167,6 +239,14 @@ QByteArray SvgOf(QSize size, const std::function<void(QPainter&)>& draw) {
 }
 
 }  // namespace
+
+QString FigureDrawingStep() {
+  return QStringLiteral("図を書き出しています");
+}
+
+QString FigureWritingStep() {
+  return QStringLiteral("図をファイルに書き込んでいます");
+}
 
 QStringList MetafileFormats() {
   return {QStringLiteral("application/x-openoffice-emf;windows_formatname=\"Image EMF\""),
@@ -344,17 +424,23 @@ Chart* FigureExport::ChartOf(FigureView view) const {
   return nullptr;
 }
 
-void FigureExport::Draw(QPainter& painter, const FigureLayout& layout) {
+void FigureExport::Draw(QPainter& painter, const FigureLayout& layout, Progress* progress) {
+  std::vector<ChartAt> charts;
   for (const FigurePart& part : layout.Parts)
-    if (Chart* chart = ChartOf(part.View)) chart->Draw(painter, part.Rect);
+    if (Chart* chart = ChartOf(part.View)) charts.push_back({chart, part.Rect});
+  DrawCharts(painter, charts, progress);
 }
 
-QByteArray FigureExport::RenderEmf(const FigureLayout& layout) {
+std::shared_ptr<Progress> FigureExport::StartProgress() const {
+  return ProgressHost ? ProgressHost->StartProgress(QStringLiteral("図を書き出す")) : nullptr;
+}
+
+QByteArray FigureExport::RenderEmf(const FigureLayout& layout, Progress* progress) {
   EmfDevice device(layout.Size.width(), layout.Size.height());
   device.SetSizeLimit(metafileLimit_);
   {
     QPainter painter(&device);
-    Draw(painter, layout);
+    Draw(painter, layout, progress);
   }
   if (device.TooLarge()) MetafileTooLarge(device.TotalBytes());
   return device.Bytes();
@@ -364,7 +450,7 @@ QByteArray FigureExport::RenderSvg(const FigureLayout& layout) {
   return SvgOf(layout.Size, [&](QPainter& painter) { Draw(painter, layout); });
 }
 
-QImage FigureExport::RenderPng(const FigureLayout& layout, int dpi) {
+QImage FigureExport::RenderPng(const FigureLayout& layout, int dpi, Progress* progress) {
   const QSize pixels = FigurePixels(layout.Size, dpi);
   CheckBitmapSize(pixels, dpi);
   QImage image(pixels, QImage::Format_RGB32);
@@ -378,7 +464,7 @@ QImage FigureExport::RenderPng(const FigureLayout& layout, int dpi) {
   image.fill(Qt::white);
   if (dpi == EmfDevice::Dpi) {
     QPainter painter(&image);
-    Draw(painter, layout);
+    Draw(painter, layout, progress);
   } else {
     // Drawn larger through the front that gives dotted pens flat ends: a wide dotted line
     // with square ends would close its gaps.
@@ -386,7 +472,7 @@ QImage FigureExport::RenderPng(const FigureLayout& layout, int dpi) {
     QPainter painter(&target);
     painter.scale(double(pixels.width()) / std::max(1, layout.Size.width()),
                   double(pixels.height()) / std::max(1, layout.Size.height()));
-    Draw(painter, layout);
+    Draw(painter, layout, progress);
   }
   // The resolution only as the file's note: while drawing the image counts as a 96 dpi
   // surface, so sizes in points are not scaled twice.
@@ -401,7 +487,8 @@ QImage FigureExport::RenderPng(const FigureLayout& layout, int dpi) {
 // keepLegend: the legend's pixel position is the screen's again afterwards.
 void FigureExport::Deliver(const FigureLayout& layout, const QString& target, bool keepLegend) {
   LegendKeeper keeper(state_, keepLegend);
-  const QByteArray emf = RenderEmf(layout);
+  const std::shared_ptr<Progress> progress = StartProgress();
+  const QByteArray emf = RenderEmf(layout, progress.get());
   if (target == ClipboardTarget) {
     // The other formats are drawn from the same starting state as the metafile.
     keeper.Restore();
@@ -475,8 +562,9 @@ void FigureExport::CopyViewEmf(Chart* chart) {
   EmfDevice device(size.width(), size.height());
   device.SetSizeLimit(metafileLimit_);
   {
+    const std::shared_ptr<Progress> progress = StartProgress();
     QPainter painter(&device);
-    chart->Draw(painter, chart->rect());
+    DrawCharts(painter, {{chart, chart->rect()}}, progress.get());
   }
   if (device.TooLarge()) MetafileTooLarge(device.TotalBytes());
   // The view is found again by its place among the views when a program asks.
@@ -524,20 +612,36 @@ void FigureExport::SaveFigure(const QString& path, FigureFileType format, int dp
   const FigureLayout layout = CurrentLayout();
   if (layout.Parts.empty()) return;
   LegendKeeper keeper(state_, true);
+  const std::shared_ptr<Progress> progress = StartProgress();
   if (format == FigureFileType::Png) {
-    const QImage image = RenderPng(layout, dpi);  // refused before any file is opened
+    // Refused before any file is opened.
+    const QImage image = RenderPng(layout, dpi, progress.get());
     FigureFile file(path);
-    if (!image.save(&file, "PNG", PngQuality))
+    file.FailWritesOnCancel();
+    file.ReportWrites(progress.get());
+    if (!image.save(&file, "PNG", PngQuality)) {
+      file.ThrowIfCancelled();  // the cancel is what made the writing fail
       throw std::runtime_error(CannotWriteMessage(path).toStdString());
+    }
     file.Commit();
     return;
   }
   FigureFile file(path);
+  // A cancelled drawing leaves through the painter's end, which still makes the writer write.
+  auto draw = [&](QPainter& painter) {
+    try {
+      Draw(painter, layout, progress.get());
+    } catch (const WorkCancelled&) {
+      file.Abandon();
+      throw;
+    }
+    file.ReportWrites(progress.get());
+  };
   if (format == FigureFileType::Svg) {
     SvgDevice svg(file, layout.Size.width(), layout.Size.height());
     {
       QPainter painter(&svg);
-      Draw(painter, layout);
+      draw(painter);
     }
   } else {
     QPdfWriter pdf(&file);
@@ -549,7 +653,9 @@ void FigureExport::SaveFigure(const QString& path, FigureFileType format, int dp
     {
       VectorTarget target(pdf);
       QPainter painter(&target);
-      Draw(painter, layout);
+      // What is left after the drawing, the compression of the page and the writing, is
+      // counted in bytes.
+      draw(painter);
     }
   }
   file.Commit();

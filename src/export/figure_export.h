@@ -68,6 +68,11 @@ QSize FigurePixels(QSize size, int dpi);
 // limit) and at most 1 GiB of pixels in memory. Throws std::runtime_error naming the size.
 void CheckBitmapSize(QSize pixels, int dpi);
 
+// The steps of an export's progress: drawing the views (counted in the points of their
+// series), then writing what the file's writer still holds (counted in bytes).
+QString FigureDrawingStep();
+QString FigureWritingStep();
+
 // Writes a figure's bytes to a file atomically; a failure throws std::runtime_error
 // "<path> に書き込めません" and leaves any old file whole.
 void WriteFigure(const QString& path, const QByteArray& bytes);
@@ -121,15 +126,24 @@ class FigureExport {
     SaveFigure(path, FigureFileType::Png, dpi);
   }
 
+  // Where the exports show their progress (the window's dialog host): a drawing that takes
+  // longer than half a second shows how far it got and can be cancelled; a cancelled export
+  // (WorkCancelled) writes no file, leaves an old file of the name and the clipboard as they
+  // were. Null: no progress and nothing to cancel (the command line). The clipboard's formats
+  // made later, when a program asks for them, have no progress.
+  DialogHost* ProgressHost = nullptr;
+
   // A metafile larger than this is refused (4 GB less a byte; smaller for tests).
   void SetMetafileSizeLimit(std::uint64_t bytes) { metafileLimit_ = bytes; }
 
   // The metafile and SVG of a layout, as the methods above make them (for tests and callers
   // that want the bytes). A metafile over the size limit throws std::runtime_error naming
   // its size.
-  QByteArray RenderEmf(const FigureLayout& layout);
+  // With a progress, the drawing reports its step ("図を書き出しています", counted in the points
+  // of the views' series) and a cancel throws WorkCancelled.
+  QByteArray RenderEmf(const FigureLayout& layout, Progress* progress = nullptr);
   QByteArray RenderSvg(const FigureLayout& layout);
-  QImage RenderPng(const FigureLayout& layout, int dpi);
+  QImage RenderPng(const FigureLayout& layout, int dpi, Progress* progress = nullptr);
 
   // A fingerprint of what the views would draw now (their series, axes and sizes and the
   // legend's state): the clipboard's formats made on request are made only while it is the
@@ -138,7 +152,8 @@ class FigureExport {
 
  private:
   Chart* ChartOf(FigureView view) const;
-  void Draw(QPainter& painter, const FigureLayout& layout);
+  void Draw(QPainter& painter, const FigureLayout& layout, Progress* progress = nullptr);
+  std::shared_ptr<Progress> StartProgress() const;
   void Deliver(const FigureLayout& layout, const QString& target, bool keepLegend);
   void CopyViewEmf(Chart* chart);
   void CopyViewBitmap(Chart* chart);

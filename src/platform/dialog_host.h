@@ -149,6 +149,7 @@ class ScriptedDialogHost : public DialogHost {
   QStringList ProgressTitles;
   QStringList ProgressSteps;
   std::vector<std::int64_t> ProgressTotals;
+  std::vector<std::int64_t> ProgressReached;  // the most units reported in each step
   std::int64_t ProgressAdvances = 0;
   QString CancelAtStep;
   std::int64_t CancelAtDone = 0;

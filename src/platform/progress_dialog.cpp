@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QProgressDialog>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 #include "platform/dialog_host.h"
@@ -77,9 +78,12 @@ class ScriptedProgress : public Progress {
     step_ = step;
     host_.ProgressSteps.push_back(step);
     host_.ProgressTotals.push_back(total);
+    host_.ProgressReached.push_back(0);
   }
   bool Advance(std::int64_t done) override {
     ++host_.ProgressAdvances;
+    if (!host_.ProgressReached.empty())
+      host_.ProgressReached.back() = std::max(host_.ProgressReached.back(), done);
     return !(step_ == host_.CancelAtStep && done >= host_.CancelAtDone);
   }
 

@@ -46,8 +46,8 @@ struct MapBuildParts {
   // shows its board again, so a range or base-map message does not leave it blank. May be
   // empty.
   std::function<void()> LayoutFailed = {};
-  // Hears how far the reading and plotting of the records got, and may cancel them (null:
-  // nothing to cancel).
+  // Hears how far the reading of the base map and the reading and plotting of the records
+  // got, and may cancel the build (null: nothing to cancel, and nothing is held aside).
   std::shared_ptr<Progress> WorkProgress = nullptr;
 };
 
@@ -62,11 +62,16 @@ struct MapBuildParts {
 // named, or the dialog cancelled) stops the build before the base map with
 // "地形図ファイルが指定されていません".
 //
-// A cancel (WorkCancelled) while the records are read or plotted puts back the store and the
-// category series with CategoryCount and LegendNames as they were before the build; the map
-// state, the layout, the grid-square lines and the map lines keep what the build gave them,
-// so the old records show in the new map. A cancel while the base map is read keeps its lines
-// read so far (as a read error does); the records have not been touched then.
+// With a WorkProgress the build can be cancelled (WorkCancelled, while the base map or the
+// records are read or plotted), and a cancel leaves everything as the build found it: the
+// map state whole (range, precision, grid lines, file names, the ratio of the layout, the
+// category count and legend names), the board's file fields, the board shown where it was,
+// the views' layout, axes and grid-square lines, the map lines, the category series and the
+// store's lines. The window then looks as before the build; the hooks have run (the window
+// puts back what they changed of its own). What the build changes is swapped aside while it
+// runs, not copied; without a progress nothing is held. A failure other than a cancel keeps
+// what the steps before it gave, as above (a base map that stops half-way keeps its lines
+// read so far).
 void BuildMap(const MapBuildParts& parts);
 
 }  // namespace velna

@@ -332,14 +332,38 @@ void SettingBoard::GetDataFromScr() {
   s.MeshColor = MshColorBt->FontColor();
   // Menu check marks.
   if (SetMenuChecks) {
-    DisplayMenuChecks c;
-    for (std::size_t i = 0; i < PrecisionChoices.size(); ++i)
-      c.Precision[i] = (this->*PrecisionChoices[i].Button)->isChecked();
-    for (std::size_t i = 0; i < GridLineChoices.size(); ++i)
-      c.GridLines[i] = (this->*GridLineChoices[i].Button)->isChecked();
-    c.PrefLines = Prefecture->isChecked();
-    SetMenuChecks(c);
+    const BoardChoices choices = Choices();
+    SetMenuChecks(DisplayMenuChecks{choices.Precision, choices.GridLines, choices.Prefecture});
   }
+}
+
+BoardChoices SettingBoard::Choices() const {
+  BoardChoices c;
+  for (std::size_t i = 0; i < PrecisionChoices.size(); ++i)
+    c.Precision[i] = (this->*PrecisionChoices[i].Button)->isChecked();
+  for (std::size_t i = 0; i < GridLineChoices.size(); ++i)
+    c.GridLines[i] = (this->*GridLineChoices[i].Button)->isChecked();
+  c.Prefecture = Prefecture->isChecked();
+  c.HorizonMap = HorizonMap->isChecked();
+  c.ProfileMap = ProfileMap->isChecked();
+  return c;
+}
+
+void SettingBoard::SetChoices(const BoardChoices& c) {
+  // Unchecked first, so a group may come back with none checked.
+  for (std::size_t i = 0; i < PrecisionChoices.size(); ++i)
+    if (!c.Precision[i]) SetRadioChecked(this->*PrecisionChoices[i].Button, false);
+  for (std::size_t i = 0; i < PrecisionChoices.size(); ++i)
+    if (c.Precision[i]) SetRadioChecked(this->*PrecisionChoices[i].Button, true);
+  for (std::size_t i = 0; i < GridLineChoices.size(); ++i)
+    if (!c.GridLines[i]) SetRadioChecked(this->*GridLineChoices[i].Button, false);
+  for (std::size_t i = 0; i < GridLineChoices.size(); ++i)
+    if (c.GridLines[i]) SetRadioChecked(this->*GridLineChoices[i].Button, true);
+  Prefecture->setChecked(c.Prefecture);
+  const QSignalBlocker horizon(HorizonMap);
+  const QSignalBlocker profile(ProfileMap);
+  HorizonMap->setChecked(c.HorizonMap);
+  ProfileMap->setChecked(c.ProfileMap);
 }
 
 void SettingBoard::LabelRatioClick() {

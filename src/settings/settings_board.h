@@ -58,6 +58,17 @@ struct DisplayMenuChecks {
   bool PrefLines = false;
 };
 
+// The board's choices a display-option command sets before its build: the precision and
+// grid-line buttons (index-aligned as above), the boundaries and the two view boxes.
+struct BoardChoices {
+  std::array<bool, 6> Precision{};
+  std::array<bool, 4> GridLines{};
+  bool Prefecture = false;
+  bool HorizonMap = false;
+  bool ProfileMap = false;
+  bool operator==(const BoardChoices&) const = default;
+};
+
 class SettingBoard : public QGroupBox {
   Q_OBJECT
 
@@ -131,6 +142,11 @@ class SettingBoard : public QGroupBox {
   // Takes the board into the map state. Stops at the first field that cannot be read, with
   // its conversion error; what was taken before keeps its new value.
   void GetDataFromScr();
+
+  // The choices as they stand, and back as they stood (a cancelled build puts them back):
+  // without the boxes' change handling, which a saved set never needs.
+  BoardChoices Choices() const;
+  void SetChoices(const BoardChoices& choices);
 
   // The ratio from the middle latitude of the south and north fields, into LatLonRatio and
   // the ratio field. Throws the conversion error of an unreadable latitude.

@@ -25,6 +25,7 @@ struct CategoryMark {
   int Size = 3;                 // half-size in pixels
   Colour FillColor = 0xFF0000;  // blue
   Colour RimColor = 0;          // black
+  bool operator==(const CategoryMark&) const = default;
 };
 
 // Style number -> pointer style of the views.
@@ -87,6 +88,7 @@ struct MapState {
   bool HtmlHelpEntry = false;
 
   DrawingRange Range() const { return {LonWest, LatSouth, LonEast, LatNorth}; }
+  bool operator==(const MapState&) const = default;
 };
 
 // The start values of a run, before the settings file is read: no category yet, the views

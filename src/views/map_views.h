@@ -146,6 +146,10 @@ class MapViews {
   // it shows or hides the board.
   void UpdateSheetExtent();
 
+  // The sheet the charts lie on and the scroll area that shows it (null without one).
+  QWidget* Sheet() const { return sheet_; }
+  QScrollArea* ScrollArea() const { return scrollArea_; }
+
  private:
   MapViews(QWidget* sheet, QScrollArea* scrollArea, const MapState& state, MapState* writable);
   void BindOverlays(MapState& state);

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +26,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -33,13 +37,16 @@
 #include "chart/chart.h"
 #include "chart/series.h"
 #include "data/data_editor.h"
+#include "data/data_file.h"
 #include "data/legend_editor.h"
+#include "data/plotting.h"
 #include "data/record_store.h"
 #include "data/record_text_view.h"
 #include "export/figure_export.h"
 #include "platform/cp932.h"
 #include "platform/paths.h"
 #include "settings/settings_board.h"
+#include "views/base_map.h"
 #include "views/map_views.h"
 
 namespace velna {
@@ -157,6 +164,48 @@ TEST_F(MapBuildTest, NewMapButtonBuildsAndTheWindowShowsTheResult) {
   EXPECT_TRUE(form.EditMenu->isEnabled());
 }
 
+// The File and Edit menus' exports report to the dialog host's progress; a cancel there (as
+// the dialog's button gives it) writes nothing, leaves the clipboard alone and shows no box.
+TEST_F(MapBuildTest, ExportsFromTheMenusCanBeCancelled) {
+  TForm1 form({}, &host);
+  PointBoard(form);
+  form.Board->NewMapBtn->click();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  auto contents = [](const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QString emf = WriteFile("old.emf", "an older figure");
+  const QString pdf = dir.filePath("plants-3D.pdf");
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setText(QStringLiteral("before"));
+
+  host.CancelAtStep = FigureDrawingStep();
+  host.SaveAnswers = {emf, pdf};
+  host.SaveFilterAnswers = {4, 1};  // the metafile's filter, then PDF
+  form.SaveToEMFItem->trigger();
+  form.SaveFigureItem->trigger();
+  form.CopyEMFItem->trigger();
+  EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  EXPECT_EQ(host.ProgressTitles.count(QStringLiteral("図を書き出す")), 3);
+  EXPECT_EQ(contents(emf), QByteArray("an older figure"));
+  EXPECT_FALSE(QFileInfo::exists(pdf));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+            (QStringList{"japan.mdt", "old.emf", "plants.grd"}));
+  EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+
+  host.CancelAtStep.clear();
+  host.SaveAnswers = {emf, pdf};
+  host.SaveFilterAnswers = {4, 1};
+  form.SaveToEMFItem->trigger();
+  form.SaveFigureItem->trigger();
+  form.CopyEMFItem->trigger();
+  EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  EXPECT_TRUE(contents(emf).startsWith(QByteArray("\x01\x00\x00\x00", 4)));
+  EXPECT_TRUE(contents(pdf).startsWith("%PDF"));
+  EXPECT_TRUE(clipboard->mimeData()->hasFormat(QStringLiteral("image/x-emf")));
+}
+
 // A field the build cannot read leaves the board on screen and the window as it was.
 TEST_F(MapBuildTest, UnreadableBoardFieldKeepsTheBoardShown) {
   TForm1 form({}, &host);
@@ -204,6 +253,126 @@ TEST_F(MapBuildTest, FailureBeforeTheBaseMapShowsTheBoardAgain) {
     EXPECT_FALSE(form.Board->isHidden());
     EXPECT_EQ(form.Board->pos(), QPoint(100, 80));
   }
+}
+
+// A cancelled build leaves the window as it was before the command, to the pixel: the board
+// back where it stood with its fields and choices, the status panels and the message over
+// them, the menu's check marks, the map, its lines and points. Cancelled at each step, from
+// the board and from a display-option item; then the same build, not cancelled, draws.
+TEST_F(MapBuildTest, CancelledBuildLeavesTheWindowAsItWas) {
+  QApplication::setCursorFlashTime(0);  // a blinking caret would differ between two pictures
+  TForm1 form({}, &host);
+  form.show();
+
+  QByteArray map = "*H-MAP\r\n";
+  for (int i = 0; i < 20000; ++i) map += "139." + QByteArray::number(i % 1000) + ",35.5\r\n";
+  const QString bigMap = WriteFile("large.mdt", map);
+  QByteArray data = "Large ones\r\n";
+  for (int i = 0; i < 200000; ++i) data += QByteArray::number(53394500 + i % 90) + "\r\n";
+  const QString bigData = WriteFile("big.grd", data);
+
+  struct Shell {
+    QImage Picture;
+    MapState State;
+    QStringList Panels;
+    QString Message;
+    QStringList Checked;
+    std::vector<std::string> Lines;
+    ViewCounts Counts;
+  };
+  auto take = [&form] {
+    QCoreApplication::processEvents();  // every repaint asked for is done
+    Shell s;
+    s.Picture = form.grab().toImage();
+    s.State = form.State;
+    for (int i = 0; i < TForm1::PanelCount; ++i) s.Panels << form.PanelText(i);
+    s.Message = form.StatusBar1->currentMessage();
+    std::vector<QAction*> items = PrecisionItems(form);
+    for (QAction* a : GridLineItems(form)) items.push_back(a);
+    items.push_back(form.PrefLines);
+    s.Checked = Checked(items);
+    s.Lines = StoreLines(*form.Store);
+    s.Counts = Counts(form);
+    return s;
+  };
+  auto expectSame = [](const Shell& after, const Shell& before) {
+    EXPECT_TRUE(after.Picture == before.Picture);
+    EXPECT_TRUE(after.State == before.State);
+    EXPECT_EQ(after.Panels, before.Panels);
+    EXPECT_EQ(after.Message, before.Message);
+    EXPECT_EQ(after.Checked, before.Checked);
+    EXPECT_EQ(after.Lines, before.Lines);
+    EXPECT_EQ(after.Counts, before.Counts);
+  };
+
+  // The first build cancelled: the board over the blank sheet, as at the start.
+  {
+    PointBoard(form, mapPath, bigData);
+    const Shell before = take();
+    host.CancelAtStep = PlottingStep();
+    host.CancelAtDone = 100000;
+    form.Board->NewMapBtn->click();
+    EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+    expectSame(take(), before);
+    EXPECT_EQ(Counts(form).Shown, QStringList({"Chart0"}));
+  }
+
+  // A record that does not plot, so the status bar's message stands over the panels.
+  host.CancelAtStep.clear();
+  PointBoard(form, mapPath, WriteFile("first.grd", DataBytes() + Bytes(u"35.9,東経,300\r\n")));
+  form.Board->NewMapBtn->click();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  ASSERT_FALSE(form.StatusBar1->currentMessage().isEmpty());
+
+  struct Case {
+    QString Step;
+    std::int64_t Done;
+  };
+  const Case cases[] = {
+      {ReadingBaseMapStep(), 100000}, {ReadingDataStep(), 1 << 20}, {PlottingStep(), 100000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Step.toStdString());
+    // From the board: another precision, grid lines, boundaries, range and both files.
+    form.ReSetItem->trigger();
+    form.Board->GScale10->setChecked(true);
+    form.Board->MScale2->setChecked(true);
+    form.Board->Prefecture->setChecked(true);
+    form.Board->SetEditText(form.Board->EditGX1, QStringLiteral("138.30"));
+    form.Board->SetEditText(form.Board->EditGX2, QStringLiteral("141.00"));
+    PointBoard(form, bigMap, bigData);
+    const Shell before = take();
+    host.CancelAtStep = c.Step;
+    host.CancelAtDone = c.Done;
+    form.Board->NewMapBtn->click();
+    EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+    EXPECT_EQ(host.ProgressSteps.back(), c.Step);
+    expectSame(take(), before);
+    EXPECT_FALSE(form.Board->isHidden());
+
+    // From the menu, with the board put away: the item's choice goes back on the board too.
+    form.Board->BtnSettingCancel->click();
+    const Shell beforeItem = take();
+    const BoardChoices choices = form.Board->Choices();
+    form.PlotSize12->trigger();
+    EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+    expectSame(take(), beforeItem);
+    EXPECT_EQ(form.Board->Choices(), choices);
+    EXPECT_TRUE(form.Board->isHidden());
+  }
+
+  // Not cancelled: the board's build reads both large files.
+  host.CancelAtStep.clear();
+  form.ReSetItem->trigger();
+  const Shell before = take();
+  form.Board->NewMapBtn->click();
+  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+  const Shell after = take();
+  EXPECT_TRUE(form.Board->isHidden());
+  EXPECT_EQ(form.State.GridSize, 10);
+  EXPECT_EQ(form.Store->Count(), 200001);
+  EXPECT_EQ(form.Views->SeriesH0->Count(), 20000u);
+  EXPECT_EQ(form.PanelText(0), "big.grd");
+  EXPECT_FALSE(after.Picture == before.Picture);
 }
 
 // ---- display options ----

@@ -11,6 +11,7 @@
 #if VELNA_HAVE_SVG
 #include <QSvgGenerator>
 #endif
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <set>
@@ -402,6 +403,136 @@ TEST(PointSeries, VectorSurfacesGetOneMarkPerPosition) {
   };
   EXPECT_EQ(recorded(50), recorded(1));
   EXPECT_GT(recorded(1), recorded(0));
+}
+
+// A progress that keeps every report and cancels from a given count on.
+class RecordingProgress : public Progress {
+ public:
+  explicit RecordingProgress(std::int64_t cancelFrom) : cancelFrom_(cancelFrom) {}
+  void Begin(const QString&, std::int64_t total) override { Total = total; }
+  bool Advance(std::int64_t done) override {
+    Reports.push_back(done);
+    return done < cancelFrom_;
+  }
+  std::int64_t Total = -1;
+  std::vector<std::int64_t> Reports;
+
+ private:
+  std::int64_t cancelFrom_;
+};
+
+// A long drawing reports the points of its series as it goes, in order, and changes nothing
+// in the picture; a cancel stops it with the painter and the chart as they were before.
+TEST(ChartDraw, ALongDrawingReportsItsPointsAndCanBeCancelled) {
+  DrawnChart chart;
+  HorizontalMap(chart);
+  LineSeries* coast = chart.AddLineSeries(QStringLiteral("coast"));
+  PointSeries* marks = chart.AddPointSeries(QStringLiteral("marks"));
+  marks->Style = PointerStyle::Triangle;
+  marks->HorizSize = 2;
+  std::uint32_t seed = 7;
+  auto next = [&seed](double lo, double hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * (seed >> 8) / double(1u << 24);
+  };
+  for (int i = 0; i < 150000; ++i) coast->AddXY(next(128, 146), next(30, 46), kGrey);
+  for (int i = 0; i < 250000; ++i) marks->AddXY(next(128, 146), next(30, 46), kRed);
+  const std::int64_t points = chart.PointsToDraw();
+  ASSERT_EQ(points, 400000);
+  const QSize size(900, 800);
+  const QImage plain = Render(chart, size);
+
+  auto drawWith = [&](RecordingProgress& progress, QImage& image, QPainter& painter) {
+    ProgressStep step(&progress, QStringLiteral("step"), points);
+    DrawProgress drawn{&step, 100};  // counted on from what came before
+    chart.Draw(painter, QRect(QPoint(0, 0), image.size()), &drawn);
+    return drawn.Done;
+  };
+  {
+    RecordingProgress progress(INT64_MAX);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    EXPECT_EQ(drawWith(progress, image, painter), 100 + points);
+    painter.end();
+    EXPECT_EQ(image, plain);
+    ASSERT_GT(progress.Reports.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(progress.Reports.begin(), progress.Reports.end()));
+    EXPECT_LE(progress.Reports.back(), 100 + points);
+    EXPECT_GT(progress.Reports.back(), 100 + points - 65536);
+    // The marks report too (not only the lines), and often enough for a dialog.
+    EXPECT_GT(progress.Reports[progress.Reports.size() - 2], 100 + 150000 + 65536);
+    for (std::size_t i = 1; i < progress.Reports.size(); ++i)
+      EXPECT_LE(progress.Reports[i] - progress.Reports[i - 1], 2 * 65536);
+  }
+  for (std::int64_t cancelFrom : {std::int64_t(70000), std::int64_t(300000)}) {
+    SCOPED_TRACE(cancelFrom);  // in the lines, in the marks
+    RecordingProgress progress(cancelFrom);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::green, 3));
+    EXPECT_THROW(drawWith(progress, image, painter), WorkCancelled);
+    EXPECT_GE(progress.Reports.back(), cancelFrom);  // stopped part-way, at the cancel
+    EXPECT_LT(progress.Reports.back(), 100 + points);
+    EXPECT_FALSE(painter.hasClipping());
+    EXPECT_EQ(painter.pen().color(), QColor(Qt::green));
+    EXPECT_EQ(painter.pen().width(), 3);
+    EXPECT_EQ(painter.compositionMode(), QPainter::CompositionMode_SourceOver);
+    EXPECT_EQ(&chart.Mapping(), &chart.ScreenMapping());
+    painter.end();
+    EXPECT_EQ(Render(chart, size), plain);
+  }
+}
+
+// The window repaints while an export's progress is up, the exported view among them: that
+// paint must neither disturb the drawing under way nor draw from its half-used lists.
+TEST(ChartDraw, APaintOfTheViewWhileItIsExportedShowsItsLastPicture) {
+  Chart chart;
+  HorizontalMap(chart);
+  PointSeries* marks = chart.AddPointSeries(QStringLiteral("marks"));
+  marks->Style = PointerStyle::Diamond;
+  marks->HorizSize = 3;
+  for (int i = 0; i < 300000; ++i)
+    marks->AddXY(128 + (i % 997) * 0.018, 30 + (i % 991) * 0.016, kRed);
+  chart.resize(400, 300);
+  const QImage screen = chart.grab().toImage();
+
+  auto exported = [&](bool paintMeanwhile) {
+    class Repainting : public Progress {
+     public:
+      Repainting(Chart& chart, bool paint) : chart_(chart), paint_(paint) {}
+      void Begin(const QString&, std::int64_t) override {}
+      bool Advance(std::int64_t) override {
+        if (paint_) {
+          Shown = chart_.grab().toImage();  // the widget's paint, at once
+          ++Paints;
+        }
+        return true;
+      }
+      int Paints = 0;
+      QImage Shown;
+
+     private:
+      Chart& chart_;
+      bool paint_;
+    } progress(chart, paintMeanwhile);
+    ProgressStep step(&progress, QStringLiteral("step"), chart.PointsToDraw());
+    DrawProgress drawn{&step, 0};
+    QImage image(900, 800, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      chart.Draw(painter, image.rect(), &drawn);
+    }
+    if (paintMeanwhile) {
+      EXPECT_GT(progress.Paints, 2);
+      EXPECT_EQ(progress.Shown, screen);
+    }
+    return image;
+  };
+  EXPECT_EQ(exported(true), exported(false));
+  EXPECT_EQ(chart.grab().toImage(), screen);
 }
 
 // Sizes from files: a mark half-size or line width far out of range is brought into the

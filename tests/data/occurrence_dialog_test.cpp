@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,6 +15,7 @@
 #include "data/plotting.h"
 #include "data_test_util.h"
 #include "platform/dialog_host.h"
+#include "platform/progress.h"
 #include "platform/text_encoding.h"
 
 namespace velna {
@@ -173,6 +175,128 @@ TEST_F(OccurrenceDialogTest, NothingChangesUnlessAUsableChoiceIsAccepted) {
   EXPECT_EQ(host.ModalAsked, asked);
   EXPECT_EQ(Lines(store), (Strings{"Herbarium"}));
   EXPECT_FALSE(Read(QString()).Imported);  // the open dialog was cancelled
+}
+
+// The category series as a comparable picture: per series its activity and points.
+std::vector<std::vector<double>> SeriesPicture(const test::CategorySeries& series) {
+  std::vector<std::vector<double>> picture;
+  for (const auto& s : series.owned) {
+    std::vector<double> values{s->Active ? 1.0 : 0.0};
+    for (std::size_t i = 0; i < s->Count(); ++i) {
+      values.push_back(s->X(i));
+      values.push_back(s->Y(i));
+    }
+    picture.push_back(std::move(values));
+  }
+  return picture;
+}
+
+// A cancel while the table is read or while its records are plotted leaves the store, the
+// series, the category count and the legend names as they were; a cancel of a new reading
+// while the dialog is up puts the dialog back to the reading before.
+TEST_F(OccurrenceDialogTest, ACancelLeavesTheRecordsAndTheMapAsTheyWere) {
+  store.Append("Herbarium");
+  store.Append("35.0,135.0,100");
+  store.Append("Old collection");
+  store.Append("43.0,142.0");
+  PlotOnMap(store, state, series.table, PlotViews{});
+  const Strings lines = Lines(store);
+  const auto picture = SeriesPicture(series);
+  const auto names = state.LegendNames;
+  ASSERT_EQ(state.CategoryCount, 2);
+  const QString path = Table();
+
+  struct Case {
+    const char* Name;
+    QString Step;
+    bool Append;
+    bool DialogShown;
+  };
+  const Case cases[] = {
+      {"reading", OccurrenceReadingStep(), false, false},
+      {"plotting, replacing", PlottingStep(), false, true},
+      {"plotting, appending", PlottingStep(), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    host.CancelAtStep = c.Step;
+    host.CancelAtDone = 0;
+    const int asked = host.ModalAsked;
+    const bool append = c.Append;
+    Script([append](OccurrenceDialog& d) {
+      if (append) d.AppendButton->setChecked(true);
+      d.accept();
+    });
+    EXPECT_THROW(Read(path), WorkCancelled);
+    EXPECT_EQ(host.ModalAsked - asked, c.DialogShown ? 1 : 0);
+    host.ModalScripts.clear();
+    EXPECT_EQ(Lines(store), lines);
+    EXPECT_EQ(SeriesPicture(series), picture);
+    EXPECT_EQ(state.CategoryCount, 2);
+    EXPECT_EQ(state.LegendNames, names);
+  }
+  EXPECT_TRUE(host.ProgressTitles.contains(OccurrenceProgressTitle()));
+  EXPECT_TRUE(host.Errors.isEmpty());
+
+  // Another category column asked for, its reading cancelled: the box and the list show the
+  // reading before; the import then goes on with it.
+  Script([this](OccurrenceDialog& d) {
+    const QStringList listed = ListTexts(d, 1);
+    host.CancelAtStep = OccurrenceReadingStep();
+    d.CategoryBox->setCurrentIndex(2);  // 2: scientificName
+    host.CancelAtStep.clear();
+    EXPECT_EQ(d.CategoryBox->currentText(), QStringLiteral("3: species"));
+    EXPECT_EQ(ListTexts(d, 1), listed);
+    d.accept();
+  });
+  const OccurrenceImportResult result = Read(path);
+  EXPECT_TRUE(result.Imported);
+  EXPECT_EQ(Lines(store),
+            (Strings{"Fagus crenata", "35.5,139.5,1250", "36.5,138.5", "Quercus crispula",
+                     "34.5,135.5,300", "Abies mariesii", "36.25,137.75,2500"}));
+  EXPECT_EQ(state.CategoryCount, 3);
+  // The reading and the plotting reported their progress, each to its end.
+  const qsizetype reading = host.ProgressSteps.lastIndexOf(OccurrenceReadingStep());
+  const qsizetype plotting = host.ProgressSteps.lastIndexOf(PlottingStep());
+  ASSERT_GE(reading, 0);
+  ASSERT_GT(plotting, reading);
+  EXPECT_EQ(host.ProgressTotals[std::size_t(reading)], QFileInfo(path).size());
+  EXPECT_EQ(host.ProgressReached[std::size_t(reading)], QFileInfo(path).size());
+}
+
+// Edits the data editor holds and has not handed over yet are part of what a cancel keeps:
+// the replaced lines come back with them, and an append is cut back to the edited lines.
+TEST_F(OccurrenceDialogTest, ACancelKeepsTheEditorsEditsNotYetTakenBack) {
+  // An editor holding one edit (a new line); once the store changes under it, the edit is
+  // gone, as the editor shows the store's new lines.
+  class PendingEdit : public RecordStoreEditor {
+   public:
+    void TakeBackEdits(RecordStore& store) override {
+      if (!pending) return;
+      pending = false;
+      store.AssignText("Herbarium\n35.0,135.0,100\n36.0,136.0,200\n");
+    }
+    void StoreChanged() override { pending = false; }
+    void StoreDestroyed() override {}
+    bool pending = true;
+  } editor;
+  const QString path = Table();
+  for (const bool append : {false, true}) {
+    SCOPED_TRACE(append ? "append" : "replace");
+    store.Clear();
+    store.Append("Herbarium");
+    store.Append("35.0,135.0,100");
+    store.SetEditor(&editor);
+    editor.pending = true;
+    host.CancelAtStep = PlottingStep();
+    Script([append](OccurrenceDialog& d) {
+      if (append) d.AppendButton->setChecked(true);
+      d.accept();
+    });
+    EXPECT_THROW(Read(path), WorkCancelled);
+    store.SetEditor(nullptr);
+    EXPECT_EQ(Lines(store), (Strings{"Herbarium", "35.0,135.0,100", "36.0,136.0,200"}));
+  }
 }
 
 // More than six values: the six most frequent are ticked; a seventh cannot be added.

@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "chart/chart.h"
@@ -26,6 +27,7 @@
 #include "emf_reader.h"
 #include "platform/dialog_host.h"
 #include "platform/guard.h"
+#include "platform/progress.h"
 #include "views/map_views.h"
 
 namespace velna {
@@ -619,6 +621,129 @@ TEST_F(FigureExportTest, FiguresTooLargeForTheirFormatAreRefusedNamingTheSize) {
     EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::number(whole.size()))) << e.what();
   }
   EXPECT_FALSE(QFileInfo::exists(Path("big.emf")));
+}
+
+// The points an export's drawing step counts: those of every series of the figure's views.
+std::int64_t FigurePoints(const Figure& f) {
+  std::int64_t points = 0;
+  for (const Chart* chart : {f.views->Chart0, f.views->Chart1, f.views->Chart2, f.views->Chart3})
+    points += chart->PointsToDraw();
+  return points;
+}
+
+TEST_F(FigureExportTest, ExportsReportTheirStepsToTheProgress) {
+  Figure f(3);
+  ScriptedDialogHost host;
+  f.exporter->ProgressHost = &host;
+  const std::int64_t points = FigurePoints(f);
+  ASSERT_GT(points, 1000);  // the records and the base map's lines
+
+  f.exporter->SaveFigurePdf(Path("f.pdf"));
+  EXPECT_EQ(host.ProgressTitles, QStringList{QStringLiteral("図を書き出す")});
+  EXPECT_EQ(host.ProgressSteps, (QStringList{FigureDrawingStep(), FigureWritingStep()}));
+  ASSERT_EQ(host.ProgressTotals.size(), 2u);
+  EXPECT_EQ(host.ProgressTotals[0], points);
+  EXPECT_EQ(host.ProgressReached[0], points);  // the drawing reports its end
+  EXPECT_EQ(host.ProgressTotals[1], 0);        // the compressed size is not known before
+  EXPECT_GT(host.ProgressReached[1], 0);       // the bytes written after the drawing
+  EXPECT_TRUE(ReadAll(Path("f.pdf")).startsWith("%PDF"));
+
+  // The metafile and the clipboard copy draw under the same step; without a host there is no
+  // progress at all (the command line).
+  host.ProgressSteps.clear();
+  f.exporter->Save3DChart(Path("f.emf"));
+  f.exporter->CopyEMFItemClick();
+  EXPECT_EQ(host.ProgressSteps, (QStringList{FigureDrawingStep(), FigureDrawingStep()}));
+  f.exporter->ProgressHost = nullptr;
+  const std::int64_t reports = host.ProgressAdvances;
+  f.exporter->SaveFigurePdf(Path("f.pdf"));
+  EXPECT_EQ(host.ProgressAdvances, reports);
+}
+
+// A cancel anywhere in an export leaves the disk as it was: no new figure, no temporary
+// file, the old file of the name byte for byte; the legend's place is the screen's again.
+TEST_F(FigureExportTest, ACancelledExportWritesNothing) {
+  Figure f(3);
+  ScriptedDialogHost host;
+  f.exporter->ProgressHost = &host;
+  struct Case {
+    const char* Name;
+    std::function<void(FigureExport&, const QString&)> Save;
+    bool HasWritingStep;
+  };
+  const Case cases[] = {
+      {"f.emf", [](FigureExport& e, const QString& p) { e.Save3DChart(p); }, false},
+      {"f.pdf", [](FigureExport& e, const QString& p) { e.SaveFigurePdf(p); }, true},
+      {"f.svg", [](FigureExport& e, const QString& p) { e.SaveFigureSvg(p); }, true},
+      {"f.png", [](FigureExport& e, const QString& p) { e.SaveFigurePng(p); }, true},
+      {"f300.png", [](FigureExport& e, const QString& p) { e.SaveFigurePng(p, 300); }, true},
+  };
+  const QByteArray old = "the figure of last week";
+  const int legendX = f.state.LegendX, legendY = f.state.LegendY;
+  for (const Case& c : cases) {
+    // At the first report, at the drawing's end, and while the writer finishes the file.
+    struct Cancel {
+      QString Step;
+      std::int64_t At;
+    };
+    std::vector<Cancel> cancels = {{FigureDrawingStep(), 0}, {FigureDrawingStep(), 1}};
+    if (c.HasWritingStep) cancels.push_back({FigureWritingStep(), 0});
+    for (const Cancel& cancel : cancels) {
+      SCOPED_TRACE(std::string(c.Name) + " " + cancel.Step.toStdString() + " at " +
+                   std::to_string(cancel.At));
+      QTemporaryDir folder;
+      const QString kept = folder.filePath(QString::fromUtf8(c.Name));
+      {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+      }
+      const QString fresh = folder.filePath(QStringLiteral("new-") + QString::fromUtf8(c.Name));
+      host.CancelAtStep = cancel.Step;
+      host.CancelAtDone = cancel.At;
+      EXPECT_THROW(c.Save(*f.exporter, kept), WorkCancelled);
+      EXPECT_THROW(c.Save(*f.exporter, fresh), WorkCancelled);
+      EXPECT_EQ(ReadAll(kept), old);
+      EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                QStringList{QString::fromUtf8(c.Name)});
+      EXPECT_EQ(f.state.LegendX, legendX);
+      EXPECT_EQ(f.state.LegendY, legendY);
+    }
+    // Not cancelled: the figure replaces the old file.
+    host.CancelAtStep.clear();
+    const QString path = Path(c.Name);
+    {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(old);
+    }
+    c.Save(*f.exporter, path);
+    const QByteArray written = ReadAll(path);
+    EXPECT_GT(written.size(), 1000) << c.Name;
+    EXPECT_NE(written, old);
+  }
+  EXPECT_TRUE(host.Errors.isEmpty());
+}
+
+TEST_F(FigureExportTest, ACancelledCopyLeavesTheClipboardAsItWas) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  for (int viewSet : {1, 2, 3}) {
+    SCOPED_TRACE(viewSet);
+    Figure f(viewSet);
+    ScriptedDialogHost host;
+    f.exporter->ProgressHost = &host;
+    host.CancelAtStep = FigureDrawingStep();
+    for (std::int64_t at : {0, 1}) {
+      host.CancelAtDone = at;
+      clipboard->setText(QStringLiteral("before"));
+      EXPECT_THROW(f.exporter->CopyEMFItemClick(), WorkCancelled);
+      EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+      EXPECT_FALSE(clipboard->mimeData()->hasFormat(QStringLiteral("image/x-emf")));
+    }
+    host.CancelAtStep.clear();
+    f.exporter->CopyEMFItemClick();
+    EXPECT_TRUE(clipboard->mimeData()->hasFormat(QStringLiteral("image/x-emf")));
+  }
 }
 
 }  // namespace

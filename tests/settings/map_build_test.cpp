@@ -9,13 +9,17 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPoint>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "chart/chart.h"
@@ -28,6 +32,7 @@
 #include "platform/dialog_host.h"
 #include "platform/guard.h"
 #include "platform/profile_file.h"
+#include "platform/progress.h"
 #include "settings/settings_board.h"
 #include "settings/settings_file.h"
 #include "views/base_map.h"
@@ -350,101 +355,200 @@ TEST_F(MapBuildTest, SecondBuildWithAnUnchangedBoardGivesTheSameViews) {
   EXPECT_EQ(state.CategoryCount, 2);
 }
 
-// A build cancelled while it reads or plots the records: the store and the category series
-// (with the category count and the legend names) are those of the build before; the new
-// layout and base map stay, and no message is shown.
-TEST_F(MapBuildTest, CancelledBuildKeepsTheRecordsOfTheBuildBefore) {
-  PointBoard();
-  Build();
-  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
-  const ViewCounts first = Counts();
-  const auto lines = StoreLines();
-  const auto names = state.LegendNames;
-  ASSERT_EQ(state.CategoryCount, 2);
+// Everything of the build's parts a build may change, with the pictures of the views: what a
+// cancelled build must leave as it found it.
+struct BuildLook {
+  MapState State;
+  QString MapField, DataField;
+  bool BoardHidden = false;
+  QPoint BoardPos;
+  QSize SheetSize;
+  std::vector<std::string> Lines;
+  ViewCounts Counts;
+  std::vector<std::array<Axis, 4>> Axes;  // Chart0..Chart3
+  QStringList Titles;
+  // The map lines point by point: x, y, colour, break; and the pens.
+  std::vector<std::vector<std::tuple<double, double, Colour, bool>>> MapLines;
+  std::vector<int> PenWidths;
+  std::vector<QImage> Pictures;  // each view drawn on its own, then the whole sheet on screen
+  bool operator==(const BuildLook&) const = default;
+};
 
-  QByteArray big = "Large ones\r\n";
-  for (int i = 0; i < 200000; ++i) big += QByteArray::number(53394500 + i % 90) + "\r\n";
-  const QString bigPath = WriteFile("big.grd", big);
-  for (const QString& step : {ReadingDataStep(), PlottingStep()}) {
-    SCOPED_TRACE(step.toStdString());
-    PointBoard(mapPath, bigPath);
-    board->Prefecture->setChecked(true);  // the new base map shows the boundaries too
-    host.CancelAtStep = step;
-    host.CancelAtDone = step == PlottingStep() ? 100000 : 1 << 20;
-    const bool built = RunGuarded(host, [this] {
-      BuildMap(MapBuildParts{*board,
-                             *views,
-                             *store,
-                             categories,
-                             kClient,
-                             [this] { board->hide(); },
-                             {},
-                             nullptr,
-                             {},
-                             host.StartProgress(QStringLiteral("build"))});
-    });
-    EXPECT_FALSE(built);
-    EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
-    EXPECT_EQ(host.ProgressSteps.back(), step);
-    EXPECT_EQ(StoreLines(), lines);
-    ViewCounts now = Counts();
-    EXPECT_EQ(now.H0, std::size_t(kCoastAndBoundaryEntries));
-    now.H0 = first.H0;
-    EXPECT_EQ(now, first);
-    EXPECT_EQ(state.CategoryCount, 2);
-    EXPECT_EQ(state.LegendNames, names);
-    board->Prefecture->setChecked(false);
-  }
-  // Not cancelled, the same build reads the large file.
-  host.CancelAtStep.clear();
-  PointBoard(mapPath, bigPath);
-  BuildMap(MapBuildParts{*board,
-                         *views,
-                         *store,
-                         categories,
-                         kClient,
-                         {},
-                         {},
-                         nullptr,
-                         {},
-                         host.StartProgress(QStringLiteral("build"))});
-  EXPECT_EQ(store->Count(), 200001);
-  EXPECT_EQ(state.CategoryCount, 1);
+// Lines of a data file: a category and count grid-square codes.
+QByteArray ManyRecords(const char* category, int count) {
+  QByteArray bytes = QByteArray(category) + "\r\n";
+  for (int i = 0; i < count; ++i) bytes += QByteArray::number(53394500 + i % 90) + "\r\n";
+  return bytes;
 }
 
-// A build cancelled while it reads the base map: the points read so far stay (as after a read
-// error), the records and their points are untouched, no message is shown.
-TEST_F(MapBuildTest, CancelledBaseMapKeepsTheRecords) {
+// A base map of many coast-line points.
+QByteArray ManyCoastPoints(int count) {
+  QByteArray bytes = "*H-MAP\r\n";
+  for (int i = 0; i < count; ++i) bytes += "139." + QByteArray::number(i % 1000) + ",35.5\r\n";
+  return bytes;
+}
+
+class CancelledBuildTest : public MapBuildTest {
+ public:
+  BuildLook Look() {
+    BuildLook look;
+    // The pictures first: a drawing of the map sets the legend's place in the state.
+    for (Chart* chart : {views->Chart0, views->Chart1, views->Chart2, views->Chart3}) {
+      look.Pictures.push_back(chart->CopyBitmap());
+      look.Axes.push_back({chart->BottomAxis, chart->LeftAxis, chart->RightAxis, chart->TopAxis});
+      look.Titles << chart->TitleText;
+    }
+    look.Pictures.push_back(area->grab().toImage());
+    look.State = state;
+    look.MapField = board->EditMapFile->text();
+    look.DataField = board->EditGrdFile->text();
+    look.BoardHidden = board->isHidden();
+    look.BoardPos = board->pos();
+    look.SheetSize = area->widget()->size();
+    look.Lines = StoreLines();
+    look.Counts = Counts();
+    for (const LineSeries* s : {views->SeriesH0, views->SeriesW0, views->SeriesS0}) {
+      auto& points = look.MapLines.emplace_back();
+      for (std::size_t i = 0; i < s->Count(); ++i)
+        points.emplace_back(s->X(i), s->Y(i), s->PointColor(i), s->IsNull(i));
+      look.PenWidths.push_back(s->PenWidth);
+    }
+    return look;
+  }
+
+  // The scripted progress, with the sheet drawn at every report as the progress dialog lets
+  // the window repaint while the build runs: the views' pictures of the half-built map must
+  // not outlive a cancel.
+  class Repainting : public Progress {
+   public:
+    Repainting(std::shared_ptr<Progress> scripted, QWidget& sheet)
+        : scripted_(std::move(scripted)), sheet_(sheet) {}
+    void Begin(const QString& step, std::int64_t total) override { scripted_->Begin(step, total); }
+    bool Advance(std::int64_t done) override {
+      if (sheet_.isVisible()) sheet_.grab();
+      return scripted_->Advance(done);
+    }
+
+   private:
+    std::shared_ptr<Progress> scripted_;
+    QWidget& sheet_;
+  };
+
+  bool BuildWithProgress() {
+    return RunGuarded(host, [this] {
+      BuildMap(MapBuildParts{
+          *board,
+          *views,
+          *store,
+          categories,
+          kClient,
+          [this] { board->hide(); },
+          {},
+          nullptr,
+          {},
+          std::make_shared<Repainting>(host.StartProgress(QStringLiteral("build")), *area)});
+    });
+  }
+
+  // A board that differs from the first build in everything the build takes: the precision,
+  // the grid lines, the boundaries, the range, the ceiling, the map-line width and both files.
+  void ChangeBoard(const QString& map, const QString& data) {
+    board->ReSetItemClick();
+    board->GScale10->setChecked(true);
+    board->MScale2->setChecked(true);
+    board->Prefecture->setChecked(true);
+    board->SetEditText(board->EditGX1, QStringLiteral("138.30"));
+    board->SetEditText(board->EditGX2, QStringLiteral("141.00"));
+    board->SetEditText(board->EditGY1, QStringLiteral("34.30"));
+    board->SetEditText(board->EditGY2, QStringLiteral("36.30"));
+    board->SetEditText(board->EditGH2, QStringLiteral("2500"));
+    board->MapLWBtnClick();
+    PointBoard(map, data);
+  }
+};
+
+// A build cancelled while it reads the base map, reads the records or plots them leaves the
+// map state, the board, the layout with its axes and grid-square lines, the map lines, the
+// points and the store as they were, and the views draw the same pixels; no message is
+// shown. The same build without the cancel then draws its new map.
+TEST_F(CancelledBuildTest, CancelAtEachStepLeavesEverythingAsBefore) {
+  area->resize(kClient);
+  area->show();
   PointBoard();
-  Build();
-  ASSERT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
-  const ViewCounts first = Counts();
+  ASSERT_TRUE(BuildWithProgress()) << ErrorsText().toStdString();
+  ASSERT_EQ(state.CategoryCount, 2);
+  const QString bigMap = WriteFile("large.mdt", ManyCoastPoints(20000));
+  const QString bigData = WriteFile("big.grd", ManyRecords("Large ones", 200000));
+
+  struct Case {
+    QString Step;
+    std::int64_t Done;  // where the cancel comes: bytes or lines into the step
+  };
+  const Case cases[] = {
+      {ReadingBaseMapStep(), 100000}, {ReadingDataStep(), 1 << 20}, {PlottingStep(), 100000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Step.toStdString());
+    ChangeBoard(bigMap, bigData);
+    const BuildLook before = Look();
+    ASSERT_FALSE(before.BoardHidden);
+    host.CancelAtStep = c.Step;
+    host.CancelAtDone = c.Done;
+    EXPECT_FALSE(BuildWithProgress());
+    EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
+    EXPECT_EQ(host.ProgressSteps.back(), c.Step);
+    const BuildLook after = Look();
+    EXPECT_EQ(after.State, before.State);
+    EXPECT_EQ(after.MapField, before.MapField);
+    EXPECT_EQ(after.DataField, before.DataField);
+    EXPECT_FALSE(after.BoardHidden);
+    EXPECT_EQ(after.BoardPos, before.BoardPos);
+    EXPECT_EQ(after.SheetSize, before.SheetSize);
+    EXPECT_EQ(after.Lines, before.Lines);
+    EXPECT_EQ(after.Counts, before.Counts);
+    EXPECT_EQ(after.Axes, before.Axes);
+    EXPECT_EQ(after.Titles, before.Titles);
+    EXPECT_EQ(after.MapLines, before.MapLines);
+    EXPECT_EQ(after.PenWidths, before.PenWidths);
+    ASSERT_EQ(after.Pictures.size(), before.Pictures.size());
+    for (std::size_t i = 0; i < after.Pictures.size(); ++i)
+      EXPECT_TRUE(after.Pictures[i] == before.Pictures[i]) << "picture " << i;
+  }
+
+  // Not cancelled, the same build reads both large files and draws something else.
+  host.CancelAtStep.clear();
+  const BuildLook before = Look();
+  ASSERT_TRUE(BuildWithProgress()) << ErrorsText().toStdString();
+  const BuildLook after = Look();
+  EXPECT_EQ(store->Count(), 200001);
+  EXPECT_EQ(state.CategoryCount, 1);
+  EXPECT_EQ(state.GridSize, 10);
+  EXPECT_EQ(views->SeriesH0->Count(), 20000u);
+  EXPECT_TRUE(board->isHidden());
+  EXPECT_NE(after.Axes, before.Axes);
+  EXPECT_FALSE(after.Pictures[1] == before.Pictures[1]);
+}
+
+// A build that fails (not cancelled) with a progress keeps what its steps gave, as without
+// one: the new layout, the base-map points read before the fault, the records of the build
+// before.
+TEST_F(CancelledBuildTest, FailureWithAProgressKeepsWhatTheStepsGave) {
+  PointBoard();
+  ASSERT_TRUE(BuildWithProgress()) << ErrorsText().toStdString();
   const auto lines = StoreLines();
-  QByteArray map = "*H-MAP\r\n";
-  for (int i = 0; i < 20000; ++i) map += "139." + QByteArray::number(i % 1000) + ",35.5\r\n";
-  PointBoard(WriteFile("large.mdt", map), dataPath);
-  host.CancelAtStep = ReadingBaseMapStep();
-  host.CancelAtDone = 100000;
-  EXPECT_FALSE(RunGuarded(host, [this] {
-    BuildMap(MapBuildParts{*board,
-                           *views,
-                           *store,
-                           categories,
-                           kClient,
-                           {},
-                           {},
-                           nullptr,
-                           {},
-                           host.StartProgress(QStringLiteral("build"))});
-  }));
-  EXPECT_TRUE(host.Errors.isEmpty()) << ErrorsText().toStdString();
-  EXPECT_EQ(host.ProgressSteps.back(), ReadingBaseMapStep());
-  EXPECT_GT(views->SeriesH0->Count(), 0u);
-  EXPECT_LT(views->SeriesH0->Count(), 20000u);
+  const ViewCounts first = Counts();
+  const QString bad = WriteFile(
+      "bad.mdt", "*H-MAP\r\n139.0,35.0\r\n139.5,35.5\r\n139.7,abc\r\n140.0,36.0\r\n*END\r\n");
+  ChangeBoard(bad, dataPath);
+  EXPECT_FALSE(BuildWithProgress());
+  ASSERT_EQ(host.Errors.size(), 1);
+  EXPECT_EQ(host.Errors[0], "'abc' は浮動小数点数ではありません");
+  EXPECT_EQ(views->SeriesH0->Count(), 2u);
+  EXPECT_EQ(state.GridSize, 10);
+  EXPECT_EQ(state.MapFileName, bad);
+  EXPECT_DOUBLE_EQ(views->Chart1->BottomAxis.Minimum, 138.5);
   EXPECT_EQ(StoreLines(), lines);
   EXPECT_EQ(Counts().H, first.H);
-  EXPECT_EQ(Counts().W, first.W);
-  EXPECT_EQ(state.CategoryCount, 2);
+  EXPECT_TRUE(board->isHidden());
 }
 
 }  // namespace
