@@ -18,7 +18,6 @@
 // Peak memory is per process, so run one size at a time:
 //   bench_data_editor --benchmark_filter=/1000000/   (also /16800000/, /1000/ and LongLine)
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -39,6 +38,7 @@
 #include "data/data_file.h"
 #include "data/record_store.h"
 #include "data/record_text_view.h"
+#include "peak_memory.h"
 #include "platform/dialog_host.h"
 
 namespace {
@@ -97,12 +97,6 @@ std::string MakeLongLine() {
 
 double baselineMegabytes = 0;  // the process before any file is made or loaded
 double startMegabytes = 0;     // that, and the editor's window built
-
-double PeakResidentMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
 
 // A store loaded from the file and the editor over it, made once per file.
 struct Loaded {

@@ -6,7 +6,6 @@
 //
 //   bench_data_records --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -19,11 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "state/map_state.h"
 #include "chart/series.h"
 #include "data/data_file.h"
 #include "data/plotting.h"
 #include "data/record_store.h"
+#include "peak_memory.h"
+#include "state/map_state.h"
 
 namespace {
 
@@ -120,12 +120,6 @@ velna::MapState JapanState() {
   state.HeightMax = 4000;
   state.GridSize = 1;
   return state;
-}
-
-double PeakResidentMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
 void BM_LoadDataFile(benchmark::State& state) {

@@ -144,7 +144,8 @@ void BM_MixedRecords(benchmark::State& state) {
 }
 // The two kinds apart, to see where the time goes. Coordinate records alone: budget 50 ns a
 // record (per_record). Pinned to one core and repeated, since other work on the machine
-// moves single runs by a fifth: taskset -c 3 ... --benchmark_filter=Coord --benchmark_repetitions=10
+// moves single runs by a fifth: taskset -c 3 ... --benchmark_filter=Coord
+// --benchmark_repetitions=10
 void BM_CodeRecordsOnly(benchmark::State& state) {
   RunPass(state, Filtered(false));
 }

@@ -6,7 +6,6 @@
 //
 //   bench_importers_occurrences --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QString>
@@ -17,6 +16,7 @@
 #include <string>
 
 #include "importers/occurrence_table.h"
+#include "peak_memory.h"
 
 namespace {
 
@@ -72,12 +72,6 @@ std::string MakeTable() {
 const std::string& Table() {
   static const std::string path = MakeTable();
   return path;
-}
-
-double PeakResidentMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
 void BM_ImportOccurrences(benchmark::State& state) {

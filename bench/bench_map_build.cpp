@@ -12,51 +12,22 @@
 //   build/bench/bench_map_build --benchmark_filter='BuildLargeFile/0'
 //   build/bench/bench_map_build --benchmark_filter='BuildLargeFile/1'
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QFile>
-#include <QImage>
-#include <QScrollArea>
-#include <QTemporaryDir>
-#include <QWidget>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 
-#include "chart/chart.h"
 #include "chart/series.h"
-#include "data/record_store.h"
-#include "platform/dialog_host.h"
-#include "platform/profile_file.h"
+#include "example_window.h"
+#include "peak_memory.h"
 #include "platform/progress.h"
-#include "settings/map_build.h"
-#include "settings/settings_board.h"
-#include "settings/settings_file.h"
-#include "state/map_state.h"
-#include "views/map_views.h"
-
-#ifndef VELNA_EXAMPLES
-#error "VELNA_EXAMPLES names the folder of the bundled example"
-#endif
 
 namespace {
 
-using velna::Chart;
-
 constexpr int kRecords = 16800000;
-
-class NoDialogs : public velna::DialogHost {
- public:
-  bool ExecuteOpen(velna::FileDialogState&) override { return false; }
-  bool ExecuteSave(velna::FileDialogState&) override { return false; }
-  bool ExecuteColor(velna::ColorDialogState&) override { return false; }
-  void ShowError(const QString& message) override {
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-  }
-};
 
 // A progress that listens and never cancels.
 class Listening : public velna::Progress {
@@ -91,85 +62,23 @@ void WriteRecords(const QString& path) {
   file.write(chunk.data(), qint64(chunk.size()));
 }
 
-const QSize kClient(1280, 1000);
-
-struct Fixture {
-  Fixture() : area(new QScrollArea), sheet(new QWidget) {
-    area->setWidget(sheet);
-    area->resize(kClient);
-    views = std::make_unique<velna::MapViews>(sheet, area.get(), state);
-    views->FillCategoryTable(categories);
-    state.FitToWidth = true;
-    state.Magnification = 1;
-    board = new velna::SettingBoard(sheet, state, velna::SharedDialogs{host, open, save, colour});
-    velna::ReadIniFile(velna::ProfileFile(QStringLiteral(VELNA_EXAMPLES "/Velna.ini")), *board,
-                       state);
-    dataPath = dir.filePath(QStringLiteral("large.grd"));
-    WriteRecords(dataPath);
-    board->SetEditText(board->EditMapFile, QStringLiteral(VELNA_EXAMPLES "/japan.mdt"));
-    board->SetEditText(board->EditGrdFile, dataPath);
-    area->show();
-  }
-
-  void Build(bool window) {
-    velna::BuildMap(velna::MapBuildParts{*board,
-                                         *views,
-                                         store,
-                                         categories,
-                                         kClient,
-                                         [this] { board->hide(); },
-                                         {},
-                                         nullptr,
-                                         {},
-                                         window ? std::make_shared<Listening>() : nullptr});
-  }
-
-  void PaintAll() {
-    for (Chart* c : {views->Chart0, views->Chart1, views->Chart2, views->Chart3}) {
-      if (c->isHidden()) continue;
-      QImage& image = images[c];
-      if (image.size() != c->size()) image = QImage(c->size(), QImage::Format_RGB32);
-      c->render(&image);
-    }
-  }
-
-  QTemporaryDir dir;
-  QString dataPath;
-  NoDialogs host;
-  velna::FileDialogState open, save;
-  velna::ColorDialogState colour;
-  velna::MapState state;
-  velna::CategoryTable categories;
-  velna::RecordStore store;
-  std::unique_ptr<QScrollArea> area;
-  QWidget* sheet;
-  std::unique_ptr<velna::MapViews> views;
-  velna::SettingBoard* board = nullptr;
-  std::map<const Chart*, QImage> images;
+struct Fixture : ExampleWindow {
+  Fixture() : ExampleWindow(QStringLiteral("large.grd"), WriteRecords) { area->show(); }
 };
 
 Fixture* g_fixture = nullptr;
-
-double PeakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
 
 void BM_BuildLargeFile(benchmark::State& st) {
   Fixture& f = *g_fixture;
   const bool window = st.range(0) != 0;
   for (auto _ : st) {
-    f.Build(window);
+    f.Build(window ? std::make_shared<Listening>() : nullptr);
     f.PaintAll();
   }
-  std::size_t points = 0;
-  for (int k = 1; k <= velna::MaxCategories; ++k)
-    points += f.categories[k].H->Count() + f.categories[k].W->Count() + f.categories[k].S->Count();
   st.counters["lines"] = double(f.store.Count());
-  st.counters["points"] = double(points);
+  st.counters["points"] = double(f.CategoryPoints());
   st.counters["file_MB"] = double(QFile(f.dataPath).size()) / (1 << 20);
-  st.counters["peak_MB"] = PeakMegabytes();
+  st.counters["peak_MB"] = PeakResidentMegabytes();
 }
 BENCHMARK(BM_BuildLargeFile)
     ->Arg(0)

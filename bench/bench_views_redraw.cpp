@@ -12,13 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QImage>
 #include <QRadioButton>
-#include <QScrollArea>
-#include <QTemporaryDir>
-#include <QWidget>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -26,33 +20,12 @@
 
 #include "chart/chart.h"
 #include "chart/series.h"
-#include "data/record_store.h"
-#include "platform/dialog_host.h"
-#include "platform/profile_file.h"
-#include "settings/map_build.h"
+#include "example_window.h"
 #include "settings/settings_board.h"
-#include "settings/settings_file.h"
-#include "state/map_state.h"
-#include "views/map_views.h"
-
-#ifndef VELNA_EXAMPLES
-#error "VELNA_EXAMPLES names the folder of the bundled example"
-#endif
 
 namespace {
 
 using velna::Chart;
-
-// No dialog is ever shown: the files exist.
-class NoDialogs : public velna::DialogHost {
- public:
-  bool ExecuteOpen(velna::FileDialogState&) override { return false; }
-  bool ExecuteSave(velna::FileDialogState&) override { return false; }
-  bool ExecuteColor(velna::ColorDialogState&) override { return false; }
-  void ShowError(const QString& message) override {
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-  }
-};
 
 std::string MakeRecords(int count) {
   std::string text;
@@ -73,76 +46,29 @@ std::string MakeRecords(int count) {
   return text;
 }
 
-const QSize kClient(1280, 1000);
-
-struct Fixture {
-  Fixture() : area(new QScrollArea), sheet(new QWidget) {
-    area->setWidget(sheet);
-    area->resize(kClient);
-    views = std::make_unique<velna::MapViews>(sheet, area.get(), state);
-    views->FillCategoryTable(categories);
-    state.FitToWidth = true;
-    state.Magnification = 1;
-    board = new velna::SettingBoard(sheet, state, velna::SharedDialogs{host, open, save, colour});
-    velna::ReadIniFile(velna::ProfileFile(QStringLiteral(VELNA_EXAMPLES "/Velna.ini")), *board,
-                       state);
-    dataPath = dir.filePath(QStringLiteral("million.grd"));
-    QFile file(dataPath);
-    file.open(QIODevice::WriteOnly);
-    const std::string text = MakeRecords(1000000);
-    file.write(text.data(), qint64(text.size()));
-    file.close();
-    board->SetEditText(board->EditMapFile, QStringLiteral(VELNA_EXAMPLES "/japan.mdt"));
-    board->SetEditText(board->EditGrdFile, dataPath);
+// The example window with the million records, built at the precision of the centre of a
+// second-order square.
+struct Fixture : ExampleWindow {
+  Fixture()
+      : ExampleWindow(QStringLiteral("million.grd"), [](const QString& path) {
+          QFile file(path);
+          file.open(QIODevice::WriteOnly);
+          const std::string text = MakeRecords(1000000);
+          file.write(text.data(), qint64(text.size()));
+        }) {
     board->GScale10->setChecked(true);
     Build();
     area->show();
   }
-
-  void Build() {
-    velna::BuildMap(velna::MapBuildParts{
-        *board, *views, store, categories, kClient, [this] { board->hide(); }, {}});
-  }
-
-  // Every shown view painted as the screen paints it.
-  void PaintAll() {
-    for (Chart* c : {views->Chart0, views->Chart1, views->Chart2, views->Chart3}) {
-      if (c->isHidden()) continue;
-      QImage& image = images[c];
-      if (image.size() != c->size()) image = QImage(c->size(), QImage::Format_RGB32);
-      c->render(&image);
-    }
-  }
-
-  QTemporaryDir dir;
-  QString dataPath;
-  NoDialogs host;
-  velna::FileDialogState open, save;
-  velna::ColorDialogState colour;
-  velna::MapState state;
-  velna::CategoryTable categories;
-  velna::RecordStore store;
-  std::unique_ptr<QScrollArea> area;
-  QWidget* sheet;
-  std::unique_ptr<velna::MapViews> views;
-  velna::SettingBoard* board = nullptr;
-  std::map<const Chart*, QImage> images;
 };
 
 Fixture* g_fixture = nullptr;
-
-std::size_t PointsShown(const Fixture& f) {
-  std::size_t n = 0;
-  for (int k = 1; k <= velna::MaxCategories; ++k)
-    n += f.categories[k].H->Count() + f.categories[k].W->Count() + f.categories[k].S->Count();
-  return n;
-}
 
 void BM_RedrawAllViews(benchmark::State& st) {
   Fixture& f = *g_fixture;
   f.PaintAll();  // the kept pictures made once, as the first paint after a build makes them
   for (auto _ : st) f.PaintAll();
-  st.counters["points"] = double(PointsShown(f));
+  st.counters["points"] = double(f.CategoryPoints());
 }
 BENCHMARK(BM_RedrawAllViews)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -158,7 +84,7 @@ void BM_PrecisionChange(benchmark::State& st) {
   }
   f.board->GScale10->setChecked(true);
   f.Build();
-  st.counters["points"] = double(PointsShown(f));
+  st.counters["points"] = double(f.CategoryPoints());
 }
 BENCHMARK(BM_PrecisionChange)->Unit(benchmark::kMillisecond)->UseRealTime();
 
