@@ -3,17 +3,9 @@
 #include <algorithm>
 
 #include "export/emf_engine.h"
+#include "export/reference_page.h"
 
 namespace velna {
-
-namespace {
-
-// Millimetres of a length in pixels of the 96 dpi reference screen.
-int Millimetres(int pixels) {
-  return static_cast<int>(pixels * 254L / (EmfDevice::Dpi * 10L));
-}
-
-}  // namespace
 
 EmfDevice::EmfDevice(int width, int height)
     : width_(std::max(width, 1)),
@@ -43,31 +35,8 @@ void EmfDevice::SetSizeLimit(std::uint64_t bytes) {
 }
 
 int EmfDevice::metric(PaintDeviceMetric metric) const {
-  switch (metric) {
-    case PdmWidth:
-      return width_;
-    case PdmHeight:
-      return height_;
-    case PdmWidthMM:
-      return Millimetres(width_);
-    case PdmHeightMM:
-      return Millimetres(height_);
-    case PdmNumColors:
-      return 0x7FFFFFFF;
-    case PdmDepth:
-      return 32;
-    case PdmDpiX:
-    case PdmDpiY:
-    case PdmPhysicalDpiX:
-    case PdmPhysicalDpiY:
-      return Dpi;
-    case PdmDevicePixelRatio:
-      return 1;
-    case PdmDevicePixelRatioScaled:
-      return static_cast<int>(devicePixelRatioFScale());
-    default:
-      return QPaintDevice::metric(metric);
-  }
+  if (const std::optional<int> value = ReferencePageMetric(metric, width_, height_)) return *value;
+  return QPaintDevice::metric(metric);
 }
 
 }  // namespace velna

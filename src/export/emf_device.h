@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "export/reference_page.h"
+
 namespace velna {
 
 class EmfEngine;
@@ -33,7 +35,7 @@ class EmfDevice : public QPaintDevice {
   // At most 4 GB less a byte (the header counts bytes in 32 bits); smaller for tests.
   void SetSizeLimit(std::uint64_t bytes);
 
-  static constexpr int Dpi = 96;
+  static constexpr int Dpi = kReferenceDpi;
 
  protected:
   int metric(PaintDeviceMetric metric) const override;

@@ -14,11 +14,11 @@
 #include <optional>
 #include <string>
 
+#include "export/reference_page.h"
+
 namespace velna {
 
 namespace {
-
-constexpr int Dpi = 96;
 
 // A number as short as it reads back to within a thousandth of a pixel.
 void AppendNumber(std::string& out, double v) {
@@ -76,9 +76,9 @@ class SvgEngine : public QPaintEngine {
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
         "<svg xmlns=\"http://www.w3.org/2000/svg\" "
         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"";
-    AppendNumber(buf_, width_ * 25.4 / Dpi);
+    AppendNumber(buf_, width_ * 25.4 / kReferenceDpi);
     buf_ += "mm\" height=\"";
-    AppendNumber(buf_, height_ * 25.4 / Dpi);
+    AppendNumber(buf_, height_ * 25.4 / kReferenceDpi);
     buf_ += "mm\" viewBox=\"0 0 ";
     AppendNumber(buf_, width_);
     buf_ += ' ';
@@ -460,31 +460,8 @@ bool SvgDevice::Ok() const {
 }
 
 int SvgDevice::metric(PaintDeviceMetric metric) const {
-  switch (metric) {
-    case PdmWidth:
-      return width_;
-    case PdmHeight:
-      return height_;
-    case PdmWidthMM:
-      return static_cast<int>(width_ * 254L / (Dpi * 10L));
-    case PdmHeightMM:
-      return static_cast<int>(height_ * 254L / (Dpi * 10L));
-    case PdmNumColors:
-      return 0x7FFFFFFF;
-    case PdmDepth:
-      return 32;
-    case PdmDpiX:
-    case PdmDpiY:
-    case PdmPhysicalDpiX:
-    case PdmPhysicalDpiY:
-      return Dpi;
-    case PdmDevicePixelRatio:
-      return 1;
-    case PdmDevicePixelRatioScaled:
-      return static_cast<int>(devicePixelRatioFScale());
-    default:
-      return QPaintDevice::metric(metric);
-  }
+  if (const std::optional<int> value = ReferencePageMetric(metric, width_, height_)) return *value;
+  return QPaintDevice::metric(metric);
 }
 
 }  // namespace velna
